@@ -1,0 +1,16 @@
+# Project-wide compile flags, applied to our own targets only.
+add_library(fruvia_options INTERFACE)
+target_compile_options(fruvia_options INTERFACE -Wall -Wextra -Wshadow=local -Wnon-virtual-dtor)
+if(FRUVIA_WERROR)
+  target_compile_options(fruvia_options INTERFACE -Werror)
+endif()
+if(FRUVIA_SANITIZE)
+  target_compile_options(fruvia_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(fruvia_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# Adds one source tree (globbed) as a static library.
+function(fruvia_glob_sources out dir)
+  file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
+  set(${out} ${_srcs} PARENT_SCOPE)
+endfunction()
