@@ -1,0 +1,228 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include "framework/app/FrameTime.h"
+#include "framework/core/Vector.h"
+
+namespace fw {
+
+class Node;
+class Scene;
+
+// Behaviour attached to a node: sprite renderers, cameras, bodies, entity logic, tweens' owners.
+// A component lives exactly as long as its node. Update runs once per frame while the node is
+// active in the hierarchy and the component is enabled.
+class Component {
+public:
+    virtual ~Component() = default;
+    Node* GetNode() const { return m_Node; }
+    bool Enabled() const { return m_Enabled; }
+    void SetEnabled(bool enabled);
+
+    // Called once when added to a node.
+    virtual void OnAttach() {}
+    // Called once before the node (or the component) is destroyed.
+    virtual void OnDetach() {}
+    // Called when the node becomes active / inactive in the hierarchy.
+    virtual void OnEnable() {}
+    virtual void OnDisable() {}
+    // Per-frame update (FrameStage::Logic), in tree order.
+    virtual void Update(const FrameTime&) {}
+
+private:
+    friend class Node;
+    Node* m_Node = nullptr;
+    bool m_Enabled = true;
+};
+
+// Anything with a colour alpha that fades can be driven by (sprites, images, texts, groups).
+class AlphaTarget {
+public:
+    virtual ~AlphaTarget() = default;
+    virtual float GetAlpha() const = 0;        // 0..1
+    virtual void SetAlpha(float alpha) = 0;    // 0..1
+};
+
+// A weak reference to a node that reads as null once the node is destroyed. Cheap to copy;
+// use it wherever an object may die before its holder (a fruit that merged).
+class NodeRef {
+public:
+    NodeRef() = default;
+    explicit NodeRef(Node* node);
+    Node* Get() const;
+    explicit operator bool() const { return Get() != nullptr; }
+    Node* operator->() const { return Get(); }
+    bool operator==(const NodeRef& o) const { return m_Id == o.m_Id; }
+
+private:
+    std::uint64_t m_Id = 0;
+};
+
+// A node of the scene tree: a name, an active flag, a local 2D transform (position in world
+// units with a z kept for ordering, rotation in degrees counter-clockwise, scale) and components.
+// Children are owned. Destroy() is deferred to the end of the scene update so loops over the
+// tree never see a node vanish under them.
+class Node {
+public:
+    explicit Node(std::string name = "Node");
+    ~Node();
+    Node(const Node&) = delete;
+    Node& operator=(const Node&) = delete;
+
+    const std::string& Name() const { return m_Name; }
+    void SetName(std::string name) { m_Name = std::move(name); }
+    std::uint64_t Id() const { return m_Id; }
+    // Slash-separated path from the root's child down to this node ("Builtin/UI/UICamera").
+    std::string Path() const;
+    // Free-form tag ("Fruit") and layer index (see the physics layers).
+    const std::string& Tag() const { return m_Tag; }
+    void SetTag(std::string tag) { m_Tag = std::move(tag); }
+    int Layer() const { return m_Layer; }
+    void SetLayer(int layer) { m_Layer = layer; }
+
+    // Activity: a node is active in the hierarchy when it and all its parents are active.
+    bool ActiveSelf() const { return m_Active; }
+    bool ActiveInHierarchy() const;
+    void SetActive(bool active);
+
+    // Tree.
+    Node* Parent() const { return m_Parent; }
+    const std::vector<std::unique_ptr<Node>>& Children() const { return m_Children; }
+    std::size_t ChildCount() const { return m_Children.size(); }
+    Node* Child(std::size_t i) const { return i < m_Children.size() ? m_Children[i].get() : nullptr; }
+    Node* CreateChild(std::string name);
+    Node* AddChild(std::unique_ptr<Node> child);
+    // Moves this node under newParent; keepWorld keeps its world transform.
+    void SetParent(Node* newParent, bool keepWorld = true);
+    // Detaches and returns ownership (used by pools).
+    std::unique_ptr<Node> Release();
+    // Direct child by name, or a path "a/b/c" relative to this node. Null when missing.
+    Node* Find(std::string_view path) const;
+    int SiblingIndex() const;
+    void SetSiblingIndex(int index);
+    void SetAsLastSibling();
+    Scene* GetScene() const;
+    // Marks the node for destruction at the end of the frame's scene update.
+    void Destroy();
+    bool IsDestroyed() const { return m_Destroyed; }
+
+    // Local transform.
+    Vec3 LocalPosition() const { return m_Position; }
+    void SetLocalPosition(Vec3 p) { m_Position = p; }
+    float LocalRotation() const { return m_Rotation; }  // degrees
+    void SetLocalRotation(float degrees) { m_Rotation = degrees; }
+    Vec2 LocalScale() const { return m_Scale; }
+    void SetLocalScale(Vec2 s) { m_Scale = s; }
+    void SetLocalScale(float s) { m_Scale = {s, s}; }
+
+    // World transform (composed through the parents).
+    Vec3 WorldPosition() const;
+    void SetWorldPosition(Vec3 p);
+    float WorldRotation() const;  // degrees
+    void SetWorldRotation(float degrees);
+    Vec2 WorldScale() const;
+    Vec2 LocalToWorld(Vec2 local) const;
+    Vec2 WorldToLocal(Vec2 world) const;
+
+    // Components.
+    template <typename T, typename... Args>
+    T* AddComponent(Args&&... args) {
+        auto c = std::make_unique<T>(std::forward<Args>(args)...);
+        T* raw = c.get();
+        AttachComponent(std::move(c), typeid(T));
+        return raw;
+    }
+    template <typename T>
+    T* GetComponent() const {
+        for (const auto& c : m_Components) {
+            if (auto* t = dynamic_cast<T*>(c.get())) {
+                return t;
+            }
+        }
+        return nullptr;
+    }
+    template <typename T>
+    T* GetComponentInChildren(bool includeInactive = false) const {
+        if (auto* t = GetComponent<T>()) {
+            return t;
+        }
+        for (const auto& child : m_Children) {
+            if (!includeInactive && !child->ActiveSelf()) {
+                continue;
+            }
+            if (auto* t = child->GetComponentInChildren<T>(includeInactive)) {
+                return t;
+            }
+        }
+        return nullptr;
+    }
+    template <typename T>
+    void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
+        for (const auto& c : m_Components) {
+            if (auto* t = dynamic_cast<T*>(c.get())) {
+                out.push_back(t);
+            }
+        }
+        for (const auto& child : m_Children) {
+            if (includeInactive || child->ActiveSelf()) {
+                child->GetComponentsInChildren<T>(out, includeInactive);
+            }
+        }
+    }
+    const std::vector<std::unique_ptr<Component>>& Components() const { return m_Components; }
+    void RemoveComponent(Component* c);
+
+    // Visits this node and its descendants depth-first (parents before children).
+    void Visit(const std::function<void(Node&)>& fn, bool includeInactive = false);
+
+    // Looks a live node up by id (NodeRef uses this).
+    static Node* FromId(std::uint64_t id);
+
+private:
+    friend class Scene;
+    void AttachComponent(std::unique_ptr<Component> c, std::type_index type);
+    void NotifyActive(bool activeNow);
+    void UpdateTree(const FrameTime& t);
+
+    std::string m_Name;
+    std::string m_Tag;
+    int m_Layer = 0;
+    std::uint64_t m_Id = 0;
+    bool m_Active = true;
+    bool m_Destroyed = false;
+    Node* m_Parent = nullptr;
+    Scene* m_Scene = nullptr;  // set on roots owned by a scene
+    std::vector<std::unique_ptr<Node>> m_Children;
+    std::vector<std::unique_ptr<Component>> m_Components;
+    Vec3 m_Position;
+    float m_Rotation = 0.f;
+    Vec2 m_Scale{1.f, 1.f};
+};
+
+// Owns the root node, runs component updates each frame and applies deferred destruction.
+class Scene {
+public:
+    Scene();
+    ~Scene();
+    Node& Root() { return *m_Root; }
+    // Node by path from the root ("Builtin/UI/UICamera").
+    Node* Find(std::string_view path) const { return m_Root->Find(path); }
+    // Runs Update on every enabled component of every active node, then destroys what was
+    // marked during the frame.
+    void Update(const FrameTime& t);
+    void FlushDestroyed();
+
+private:
+    friend class Node;
+    std::unique_ptr<Node> m_Root;
+    bool m_PendingDestroy = false;
+};
+
+}  // namespace fw

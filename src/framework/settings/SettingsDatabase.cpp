@@ -1,0 +1,215 @@
+#include "framework/settings/SettingsDatabase.h"
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <stdexcept>
+#include <system_error>
+
+#include "framework/log/Log.h"
+
+namespace fw {
+
+namespace {
+
+constexpr const char* kMemoryFile = ":memory:";
+
+// Codes that mean the bytes on disk are not a sound database, as opposed to an unreadable file.
+bool IsCorruptionCode(int rc) {
+    int primary = rc & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+std::string LocalStamp() {
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+    return stamp;
+}
+
+}  // namespace
+
+void SqlStatementDeleter::operator()(sqlite3_stmt* statement) const {
+    sqlite3_finalize(statement);
+}
+
+SettingsDatabase::SettingsDatabase(const SettingsDatabaseDef& def)
+    : m_File(def.file), m_FullSync(def.fullSync) {
+    try {
+        Open();
+        if (std::optional<std::string> reason = FindCorruption()) {
+            MoveAside(*reason);
+            Open();
+            if (std::optional<std::string> again = FindCorruption()) {
+                Fail("the fresh database is unreadable: " + *again);
+            }
+        }
+        SqlStatement wal = Prepare("PRAGMA journal_mode=WAL");
+        int rc = sqlite3_step(wal.get());
+        if (rc != SQLITE_ROW) {
+            Fail(sqlite3_errmsg(m_Db));
+        }
+        std::string mode = reinterpret_cast<const char*>(sqlite3_column_text(wal.get(), 0));
+        if (mode != "wal" && m_File != kMemoryFile) {
+            // Still correct, only slower and less robust; happens on file systems without the
+            // shared memory WAL needs.
+            Log::Warning("Settings database '" + m_File.string() + "' runs in journal mode '" +
+                         mode + "' instead of WAL.");
+        }
+        Execute(m_FullSync ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
+    } catch (...) {
+        Close();
+        throw;
+    }
+}
+
+SettingsDatabase::SettingsDatabase(const std::filesystem::path& file)
+    : SettingsDatabase(SettingsDatabaseDef{.file = file}) {}
+
+SettingsDatabase::~SettingsDatabase() {
+    Close();
+}
+
+void SettingsDatabase::Open() {
+    std::error_code ec;
+    if (m_File != kMemoryFile && std::filesystem::is_directory(m_File, ec)) {
+        throw std::runtime_error("Cannot open settings database '" + m_File.string() +
+                                 "': it is a directory");
+    }
+    int rc =
+        sqlite3_open_v2(m_File.c_str(), &m_Db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        Fail(m_Db ? sqlite3_errmsg(m_Db) : sqlite3_errstr(rc));
+    }
+    sqlite3_extended_result_codes(m_Db, 1);
+    // SQLite quietly falls back to read-only when the file is write-protected; every commit would
+    // then fail, so refuse it here where the player can still be told.
+    if (sqlite3_db_readonly(m_Db, "main") == 1) {
+        Fail("the file is read-only");
+    }
+}
+
+void SettingsDatabase::Close() {
+    if (m_Db) {
+        sqlite3_close_v2(m_Db);
+        m_Db = nullptr;
+    }
+}
+
+std::optional<std::string> SettingsDatabase::FindCorruption() {
+    sqlite3_stmt* raw = nullptr;
+    // Preparing reads the schema page, so a file that is not a database already fails here.
+    int rc = sqlite3_prepare_v2(m_Db, "PRAGMA quick_check", -1, &raw, nullptr);
+    SqlStatement check(raw);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(check.get());
+    }
+    if (IsCorruptionCode(rc)) {
+        return std::string(sqlite3_errmsg(m_Db));
+    }
+    if (rc != SQLITE_ROW) {
+        Fail(sqlite3_errmsg(m_Db));
+    }
+    std::string first = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
+    if (first != "ok") {
+        return "integrity check: " + first;
+    }
+    return std::nullopt;
+}
+
+void SettingsDatabase::MoveAside(const std::string& reason) {
+    Close();
+    const std::string file = m_File.string();
+    std::string aside = file + ".corrupt-" + LocalStamp();
+    std::error_code ec;
+    // rename() replaces silently, and an earlier corrupt copy from the same second must survive.
+    for (int n = 2; std::filesystem::exists(aside, ec); ++n) {
+        aside = file + ".corrupt-" + LocalStamp() + "-" + std::to_string(n);
+    }
+    // The companions move too: a stale log or journal left beside the fresh file would be
+    // replayed into it. Named "<aside>-wal" etc. so the moved copy still opens with its log.
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        std::filesystem::path from = file + suffix;
+        if (*suffix != '\0' && !std::filesystem::exists(from, ec)) {
+            continue;
+        }
+        std::filesystem::rename(from, aside + suffix, ec);
+        if (ec) {
+            throw std::runtime_error("Cannot move corrupt settings database '" + from.string() +
+                                     "' to '" + aside + suffix + "': " + ec.message());
+        }
+    }
+    m_MovedAside = aside;
+    Log::Error("Settings database '" + file + "' is corrupt (" + reason + "); moved it to '" +
+               aside + "' and started a fresh one.");
+}
+
+void SettingsDatabase::Fail(std::string_view what) const {
+    std::string message =
+        "Cannot open settings database '" + m_File.string() + "': " + std::string(what);
+    int osError = m_Db ? sqlite3_system_errno(m_Db) : 0;
+    if (osError != 0) {
+        message += " (" + std::string(std::strerror(osError)) + ")";
+    }
+    throw std::runtime_error(message);
+}
+
+void SettingsDatabase::Execute(std::string_view sql) {
+    SqlStatement statement = Prepare(sql);
+    int rc = sqlite3_step(statement.get());
+    while (rc == SQLITE_ROW) {
+        rc = sqlite3_step(statement.get());
+    }
+    if (rc != SQLITE_DONE) {
+        throw std::runtime_error("Settings database '" + m_File.string() +
+                                 "': " + sqlite3_errmsg(m_Db) + " in: " + std::string(sql));
+    }
+}
+
+SqlStatement SettingsDatabase::Prepare(std::string_view sql) {
+    sqlite3_stmt* raw = nullptr;
+    int rc = sqlite3_prepare_v3(m_Db, sql.data(), static_cast<int>(sql.size()),
+                                SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
+    SqlStatement statement(raw);
+    if (rc != SQLITE_OK) {
+        throw std::runtime_error("Settings database '" + m_File.string() +
+                                 "': " + sqlite3_errmsg(m_Db) + " in: " + std::string(sql));
+    }
+    return statement;
+}
+
+bool SettingsDatabase::BeginTransaction() {
+    // IMMEDIATE takes the write lock now, so a busy file fails before anything is written.
+    if (sqlite3_exec(m_Db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK) {
+        return true;
+    }
+    m_LastTransactionError = sqlite3_errmsg(m_Db);
+    return false;
+}
+
+bool SettingsDatabase::CommitTransaction() {
+    if (sqlite3_exec(m_Db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) {
+        return true;
+    }
+    // A failed COMMIT can leave the transaction open; close it so the next frame starts clean.
+    m_LastTransactionError = sqlite3_errmsg(m_Db);
+    RollbackTransaction();
+    return false;
+}
+
+void SettingsDatabase::RollbackTransaction() {
+    if (!sqlite3_get_autocommit(m_Db)) {
+        sqlite3_exec(m_Db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+}
+
+bool SettingsDatabase::Checkpoint() {
+    return sqlite3_wal_checkpoint_v2(m_Db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) ==
+           SQLITE_OK;
+}
+
+}  // namespace fw

@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "SettingsTestSupport.h"
+#include "framework/settings/PreferenceStore.h"
+#include "framework/settings/SettingComponent.h"
+#include "framework/settings/SettingsDatabase.h"
+
+namespace {
+
+using settings_test::LogCapture;
+using settings_test::ReadBytes;
+using settings_test::TempDir;
+using settings_test::WriteBytes;
+
+constexpr int kFrames = 5;
+
+// The child's side of the kill test: plays kFrames frames that each commit, reports on the pipe
+// and waits to be killed. Never returns; exits with a code the parent can read on failure.
+[[noreturn]] void PlayFramesThenWait(const std::filesystem::path& file, int reportFd) {
+    try {
+        fw::SettingsDatabase db(file);
+        fw::SettingComponent settings(db);
+        fw::PreferenceStore prefs(db);
+        for (int frame = 0; frame < kFrames; ++frame) {
+            settings.SetInt("frame", frame);
+            settings.SetString("name." + std::to_string(frame), "n" + std::to_string(frame));
+            prefs.SetFloat("pref." + std::to_string(frame), static_cast<float>(frame) / 4.0f);
+            if (frame == 2) {
+                settings.RemoveSetting("name.1");
+                prefs.DeleteKey("pref.0");
+            }
+            if (!settings.Commit() || !prefs.Commit()) {
+                _exit(2);
+            }
+        }
+        // Begun but never committed: the frame in which the kill lands.
+        settings.SetInt("frame", 999);
+        char done = 'k';
+        if (write(reportFd, &done, 1) != 1) {
+            _exit(3);
+        }
+        for (;;) {
+            pause();
+        }
+    } catch (...) {
+        _exit(4);
+    }
+}
+
+TEST(SettingsDatabase, EveryCommittedFrameSurvivesAKill) {
+    TempDir dir;
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(fds[0]);
+        PlayFramesThenWait(dir.Db(), fds[1]);
+    }
+    close(fds[1]);
+    char done = 0;
+    ssize_t got = read(fds[0], &done, 1);
+    close(fds[0]);
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_EQ(got, 1) << "the child failed before its last commit, exit status "
+                      << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+    fw::SettingsDatabase db(dir.Db());
+    fw::SettingComponent settings(db);
+    fw::PreferenceStore prefs(db);
+    EXPECT_EQ(settings.GetInt("frame", -1), kFrames - 1);
+    EXPECT_FALSE(settings.HasSetting("name.1"));
+    EXPECT_FALSE(prefs.HasKey("pref.0"));
+    for (int frame = 0; frame < kFrames; ++frame) {
+        SCOPED_TRACE(frame);
+        if (frame != 1) {
+            EXPECT_EQ(settings.GetString("name." + std::to_string(frame)),
+                      "n" + std::to_string(frame));
+        }
+        if (frame != 0) {
+            EXPECT_EQ(prefs.GetFloat("pref." + std::to_string(frame), -1.0f),
+                      static_cast<float>(frame) / 4.0f);
+        }
+    }
+}
+
+std::string Garbage(std::size_t size) {
+    std::mt19937 random(7);
+    std::string bytes(size, '\0');
+    for (char& b : bytes) {
+        b = static_cast<char>(random() & 0xff);
+    }
+    return bytes;
+}
+
+std::vector<std::filesystem::path> CorruptCopies(const TempDir& dir) {
+    std::vector<std::filesystem::path> found;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+        if (entry.path().filename().string().starts_with("fruvia.db.corrupt-")) {
+            found.push_back(entry.path());
+        }
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+TEST(SettingsDatabase, AFileThatIsNoDatabaseIsMovedAsideWithItsLogAndReplaced) {
+    TempDir dir;
+    const std::string garbage = Garbage(8192);
+    const std::string garbageLog = Garbage(100);
+    WriteBytes(dir.Db(), garbage);
+    WriteBytes(dir.Db().string() + "-wal", garbageLog);
+    LogCapture log;
+
+    fw::SettingsDatabase db(dir.Db());
+    ASSERT_TRUE(db.MovedAsideFile());
+    const std::string aside = db.MovedAsideFile()->string();
+    EXPECT_EQ(ReadBytes(aside), garbage) << "the damaged file is kept byte for byte";
+    EXPECT_EQ(ReadBytes(aside + "-wal"), garbageLog);
+    const std::string name = db.MovedAsideFile()->filename().string();
+    EXPECT_TRUE(name.starts_with("fruvia.db.corrupt-")) << name;
+    EXPECT_EQ(name.size(), std::string("fruvia.db.corrupt-YYYYmmdd-HHMMSS").size()) << name;
+
+    auto errors = log.At(fw::LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("'" + dir.Db().string() + "'"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("'" + aside + "'"), std::string::npos) << errors[0];
+
+    fw::SettingComponent settings(db);
+    EXPECT_EQ(settings.Count(), 0u);
+    settings.SetInt("a", 1);
+    ASSERT_TRUE(settings.Commit());
+    fw::SettingsDatabase again(dir.Db());
+    EXPECT_FALSE(again.MovedAsideFile());
+    EXPECT_EQ(fw::SettingComponent(again).GetInt("a"), 1);
+}
+
+TEST(SettingsDatabase, ADamagedPageFailsTheCheckAndAnEarlierCopyIsNeverOverwritten) {
+    TempDir dir;
+    {
+        fw::SettingsDatabase db(dir.Db());
+        fw::SettingComponent settings(db);
+        for (int i = 0; i < 400; ++i) {
+            settings.SetString("key." + std::to_string(i), std::string(100, 'v'));
+        }
+        ASSERT_TRUE(settings.Save());
+    }
+    std::string bytes = ReadBytes(dir.Db());
+    ASSERT_GT(bytes.size(), 4u * 4096u);
+    // Page 3 onwards belongs to the table's b-tree; page 1 (the header and schema) stays sound.
+    bytes.replace(2 * 4096, 4096, Garbage(4096));
+    WriteBytes(dir.Db(), bytes);
+    // Pretend an earlier run already moved a file aside in this very second.
+    LogCapture log;
+    std::vector<std::filesystem::path> asides;
+    for (int run = 0; run < 2; ++run) {
+        WriteBytes(dir.Db(), bytes);
+        fw::SettingsDatabase db(dir.Db());
+        ASSERT_TRUE(db.MovedAsideFile()) << "run " << run;
+        asides.push_back(*db.MovedAsideFile());
+    }
+    EXPECT_NE(asides[0], asides[1]);
+    EXPECT_EQ(CorruptCopies(dir).size(), 2u);
+    for (const auto& aside : asides) {
+        EXPECT_EQ(ReadBytes(aside), bytes);
+    }
+    EXPECT_EQ(log.At(fw::LogLevel::Error).size(), 2u);
+}
+
+TEST(SettingsDatabase, AnEmptyFileIsAFreshDatabaseNotACorruptOne) {
+    TempDir dir;
+    WriteBytes(dir.Db(), "");
+    fw::SettingsDatabase db(dir.Db());
+    EXPECT_FALSE(db.MovedAsideFile());
+    EXPECT_TRUE(CorruptCopies(dir).empty());
+}
+
+TEST(SettingsDatabase, AFileThatCannotBeOpenedThrowsNamingItAndWhy) {
+    TempDir dir;
+    struct Case {
+        const char* label;
+        std::filesystem::path file;
+        const char* reason;
+    };
+    std::filesystem::create_directory(dir.Path() / "folder.db");
+    const std::vector<Case> cases = {
+        {"a directory", dir.Path() / "folder.db", "directory"},
+        {"a missing folder", dir.Path() / "missing" / "fruvia.db", "No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        try {
+            fw::SettingsDatabase db(c.file);
+            ADD_FAILURE() << "no exception";
+        } catch (const std::runtime_error& e) {
+            std::string message = e.what();
+            EXPECT_NE(message.find("'" + c.file.string() + "'"), std::string::npos) << message;
+            EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+        }
+    }
+    EXPECT_TRUE(CorruptCopies(dir).empty());
+}
+
+TEST(SettingsDatabase, AWriteProtectedFileIsRefusedRatherThanOpenedReadOnly) {
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "root ignores file permissions";
+    }
+    TempDir dir;
+    { fw::SettingsDatabase db(dir.Db()); }
+    std::filesystem::permissions(dir.Db(), std::filesystem::perms::owner_read);
+    try {
+        fw::SettingsDatabase db(dir.Db());
+        ADD_FAILURE() << "no exception";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("'" + dir.Db().string() + "'"), std::string::npos)
+            << e.what();
+    }
+}
+
+}  // namespace
