@@ -8,6 +8,8 @@
 #include "framework/core/Vector.h"
 
 union SDL_Event;
+struct _SDL_Sensor;
+struct _SDL_GameController;
 
 namespace fw {
 
@@ -30,9 +32,22 @@ struct RawTouchEvent {
 
 // Single-touch input: only the first finger (or the left mouse button) is reported; a second
 // finger that lands while the first is down produces nothing of its own. Also holds the
-// accelerometer reading (in g, x right, y up, z out of the screen).
+// accelerometer reading (in g, x right, y up, z out of the screen; it points where gravity
+// pulls, so a phone lying face up on a table reads (0, 0, -1) and one tilted to the right has
+// a positive x). The reading comes from the device's accelerometer once it reports; without
+// one the tilt is simulated: the arrow keys and a game controller's left stick tilt the
+// "phone" up to 0.5 g on x and y, easing there and back at 3 g per second.
 class Input {
 public:
+    // How far the simulated tilt goes (g) and how fast it follows (g per frame at 60 fps).
+    static constexpr float kSimulatedTilt = 0.5f;
+    static constexpr float kTiltStepPerFrame = 0.05f;
+
+    Input() = default;
+    ~Input();
+    Input(const Input&) = delete;
+    Input& operator=(const Input&) = delete;
+
     // Translates an SDL event into raw input (mouse, finger, keys); other events are ignored.
     void HandleSdlEvent(const SDL_Event& e, Vec2 outputSize);
     // Queues raw input as if it came from the device (tests, autoplay).
@@ -50,20 +65,48 @@ public:
     bool HasTouch() const { return m_Touch.has_value(); }
 
     Vec3 Acceleration() const { return m_Acceleration; }
+    // Sets the reading directly (tests); it holds until a device or the simulation moves it.
     void SetAcceleration(Vec3 a) { m_Acceleration = a; }
+    // Whether to look for an accelerometer and game controllers (opened lazily on the first
+    // frame after SDL is started; a missing device falls back to the keys). On by default;
+    // replays that must not depend on plugged-in devices turn it off.
+    void SetMotionDevicesEnabled(bool enabled);
+    // True once a device accelerometer has reported; the simulation is then ignored.
+    bool HasAccelerometer() const { return m_SensorReading.has_value(); }
 
     // Asks the UI whether a screen position lies over an interactable element.
     void SetOverUiQuery(std::function<bool(Vec2)> query) { m_OverUi = std::move(query); }
     bool IsPointerOverUi() const;
 
 private:
+    void HandleMotionEvent(const SDL_Event& e);
+    void UpdateMotion();
+    void OpenMotionDevices();
+    void CloseMotionDevices();
+
     std::deque<RawTouchEvent> m_Pending;
     std::optional<Touch> m_Touch;
     std::optional<std::int64_t> m_ActiveFinger;
     bool m_EndedLastFrame = false;
     bool m_MovedThisFrame = false;
-    Vec3 m_Acceleration{0.f, -1.f, 0.f};
+    Vec3 m_Acceleration{0.f, 0.f, -1.f};  // g; at rest flat until something tilts it
     std::function<bool(Vec2)> m_OverUi;
+
+    // Motion devices, opened lazily.
+    bool m_MotionEnabled = true;
+    bool m_MotionTried = false;
+    bool m_SensorSubsystem = false;
+    bool m_ControllerSubsystem = false;
+    _SDL_Sensor* m_Sensor = nullptr;
+    std::int32_t m_SensorId = -1;
+    _SDL_GameController* m_Controller = nullptr;
+    std::int32_t m_ControllerId = -1;
+    std::optional<Vec3> m_SensorReading;  // m/s², SDL's axes (the reaction to gravity)
+
+    // Simulated tilt.
+    bool m_TiltKeys[4] = {false, false, false, false};  // left, right, up, down
+    Vec2 m_Stick;  // left stick, -1..1 after the dead zone, y up
+    Vec2 m_Tilt;   // g
 };
 
 }  // namespace fw

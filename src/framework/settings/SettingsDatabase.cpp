@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -48,6 +49,7 @@ SettingsDatabase::SettingsDatabase(const SettingsDatabaseDef& def)
                 Fail("the fresh database is unreadable: " + *again);
             }
         }
+        KeepFileOnClose(false);
         SqlStatement wal = Prepare("PRAGMA journal_mode=WAL");
         int rc = sqlite3_step(wal.get());
         if (rc != SQLITE_ROW) {
@@ -86,11 +88,20 @@ void SettingsDatabase::Open() {
         Fail(m_Db ? sqlite3_errmsg(m_Db) : sqlite3_errstr(rc));
     }
     sqlite3_extended_result_codes(m_Db, 1);
+    // Until the file has passed the check, closing must not checkpoint the log into it or delete
+    // the log: a corrupt file and its log are moved aside exactly as they were found.
+    KeepFileOnClose(true);
     // SQLite quietly falls back to read-only when the file is write-protected; every commit would
     // then fail, so refuse it here where the player can still be told.
     if (sqlite3_db_readonly(m_Db, "main") == 1) {
         Fail("the file is read-only");
     }
+}
+
+void SettingsDatabase::KeepFileOnClose(bool keep) {
+    int flag = keep ? 1 : 0;
+    sqlite3_db_config(m_Db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, flag, nullptr);
+    sqlite3_file_control(m_Db, "main", SQLITE_FCNTL_PERSIST_WAL, &flag);
 }
 
 void SettingsDatabase::Close() {
@@ -116,6 +127,8 @@ std::optional<std::string> SettingsDatabase::FindCorruption() {
     }
     std::string first = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
     if (first != "ok") {
+        // The report spans lines; the log wants one.
+        std::replace(first.begin(), first.end(), '\n', ' ');
         return "integrity check: " + first;
     }
     return std::nullopt;

@@ -75,6 +75,8 @@ public:
 private:
     void Open();
     void Close();
+    // Whether closing leaves the file and its write-ahead log untouched.
+    void KeepFileOnClose(bool keep);
     // Empty when the open file passes the quick check, otherwise why it is corrupt; throws when
     // the file cannot be read at all.
     std::optional<std::string> FindCorruption();

@@ -62,7 +62,8 @@ public:
     const std::filesystem::path& DataDirectory() const { return m_DataDirectory; }
 
     // A stable id for this install: 32 lower-case hex digits, made once from the operating
-    // system's random source and kept in <data directory>/device_id. Without a data directory,
+    // system's random source and kept in <data directory>/device_id (a file holding 16 to 64 hex
+    // digits is taken as it is; anything else is replaced). Without a data directory,
     // or when the file cannot be written, the id lives only as long as this component (a warning
     // says so). It is made of hex digits only, so it can go into request texts unescaped.
     std::string DeviceUniqueIdentifier() const;

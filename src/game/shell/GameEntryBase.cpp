@@ -11,6 +11,20 @@ void GameEntryBase::Init() {
     Preferences() = nullptr;
     GmConfig() = nullptr;
     Platform() = nullptr;
+    DataTable() = nullptr;
+    Entity() = nullptr;
+    Resource() = nullptr;
+    Sound() = nullptr;
+    Localization() = nullptr;
+    WebRequest() = nullptr;
+    Download() = nullptr;
+    UI() = nullptr;
+    Scene() = nullptr;
+    Physics() = nullptr;
+    Render() = nullptr;
+    Tweens() = nullptr;
+    Routines() = nullptr;
+    MainCamera() = nullptr;
 }
 
 }  // namespace tavrik

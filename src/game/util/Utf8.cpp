@@ -18,11 +18,16 @@ constexpr char32_t kDigitZeros[] = {
     0x1D7E2, 0x1D7EC, 0x1D7F6, 0x1E140, 0x1E2F0, 0x1E4F0, 0x1E950, 0x1FBF0,
 };
 
-bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+bool IsContinuation(unsigned char b) {
+    return (b & 0xC0) == 0x80;
+}
 
 }  // namespace
 
 std::optional<char32_t> Utf8::Next(std::string_view text, std::size_t& pos) {
+    if (pos >= text.size()) {
+        return std::nullopt;
+    }
     const auto lead = static_cast<unsigned char>(text[pos]);
     if (lead < 0x80) {
         ++pos;

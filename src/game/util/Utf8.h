@@ -15,7 +15,8 @@ public:
     static constexpr char32_t kReplacement = U'\uFFFD';
 
     // Decodes the code point starting at byte pos and moves pos past it. For an ill-formed
-    // sequence returns nullopt and moves pos past its maximal ill-formed prefix (at least 1 byte).
+    // sequence returns nullopt and moves pos past its maximal ill-formed prefix (at least 1 byte);
+    // at or past the end returns nullopt and leaves pos.
     static std::optional<char32_t> Next(std::string_view text, std::size_t& pos);
     // Whether text is well-formed UTF-8 (no overlongs, surrogates or values above U+10FFFF).
     static bool IsValid(std::string_view text);

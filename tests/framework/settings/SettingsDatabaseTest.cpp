@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 #include <stdexcept>
@@ -105,10 +106,13 @@ std::string Garbage(std::size_t size) {
     return bytes;
 }
 
+// The moved-aside database files, without their -wal and -shm companions.
 std::vector<std::filesystem::path> CorruptCopies(const TempDir& dir) {
     std::vector<std::filesystem::path> found;
     for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
-        if (entry.path().filename().string().starts_with("fruvia.db.corrupt-")) {
+        std::string name = entry.path().filename().string();
+        if (name.starts_with("fruvia.db.corrupt-") && !name.ends_with("-wal") &&
+            !name.ends_with("-shm")) {
             found.push_back(entry.path());
         }
     }

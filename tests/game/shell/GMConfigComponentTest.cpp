@@ -50,7 +50,7 @@ private:
 };
 
 // A fresh temporary directory per test, removed afterwards.
-class ConfigFiles : public ::testing::Test {
+class GMConfigComponentFiles : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "fruvia_config_XXXXXX").string();
@@ -229,7 +229,7 @@ TEST(GMConfigComponent, UnknownKeysAreWarnedAboutAndSkipped) {
     EXPECT_EQ(c.KinaroSdkSettings.count("Nope"), 0u);
 }
 
-TEST_F(ConfigFiles, FileThatIsNotJsonNamesFileLineAndColumn) {
+TEST_F(GMConfigComponentFiles, FileThatIsNotJsonNamesFileLineAndColumn) {
     const fs::path file = Write("broken.json", "{\n  \"StayLineLoseTime\": 3,\n  oops\n}\n");
     GMConfigComponent c;
     try {
@@ -245,7 +245,7 @@ TEST_F(ConfigFiles, FileThatIsNotJsonNamesFileLineAndColumn) {
     EXPECT_FLOAT_EQ(c.StayLineLoseTime, 0.0f);
 }
 
-TEST_F(ConfigFiles, MissingFileAndNonObjectAreErrors) {
+TEST_F(GMConfigComponentFiles, MissingFileAndNonObjectAreErrors) {
     GMConfigComponent c;
     EXPECT_THROW(c.LoadFile(m_Dir / "absent.json"), ConfigError);
     EXPECT_THROW(c.LoadFile(Write("list.json", "[1, 2]")), ConfigError);
@@ -267,7 +267,7 @@ TEST(GMConfigComponent, ShippedConfigurationLoadsCleanly) {
     EXPECT_LT(c.GrowMinLevel + 1, c.GrowMaxLevel) << "some fruit must be growable";
 }
 
-TEST_F(ConfigFiles, StartupFilesLayerShippedThenUserThenCommandLine) {
+TEST_F(GMConfigComponentFiles, StartupFilesLayerShippedThenUserThenCommandLine) {
     const fs::path assets = m_Dir / "assets";
     const fs::path data = m_Dir / "data";
     Write("assets/config/game.json",
@@ -288,7 +288,7 @@ TEST_F(ConfigFiles, StartupFilesLayerShippedThenUserThenCommandLine) {
     EXPECT_THROW(missingExtra.LoadStartupFiles(assets, data, m_Dir / "absent.json"), ConfigError);
 }
 
-TEST_F(ConfigFiles, TextAssetsMayNameAFileBesideTheConfiguration) {
+TEST_F(GMConfigComponentFiles, TextAssetsMayNameAFileBesideTheConfiguration) {
     Write("cfg/dict/default.xml", "<Dictionaries/>");
     const fs::path file = Write("cfg/game.json",
                                 R"({"m_DefaultDictionaryTextAsset": {"File": "dict/default.xml"},
@@ -348,7 +348,7 @@ TEST(GMConfigComponent, DefaultDictionaryGoesToTheParser) {
     }
 }
 
-TEST_F(ConfigFiles, DeviceIdIsStableForOneDataDirectory) {
+TEST_F(GMConfigComponentFiles, DeviceIdIsStableForOneDataDirectory) {
     GMConfigComponent first;
     first.SetDataDirectory(m_Dir / "data");
     const std::string id = first.DeviceUniqueIdentifier();
@@ -365,7 +365,7 @@ TEST_F(ConfigFiles, DeviceIdIsStableForOneDataDirectory) {
     EXPECT_NE(elsewhere.DeviceUniqueIdentifier(), id);
 }
 
-TEST_F(ConfigFiles, MalformedDeviceIdFileIsReplaced) {
+TEST_F(GMConfigComponentFiles, MalformedDeviceIdFileIsReplaced) {
     Write("data/device_id", "\"; drop\n");
     LogCapture log;
     GMConfigComponent c;

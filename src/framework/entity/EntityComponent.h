@@ -1,0 +1,161 @@
+#pragma once
+
+#include <any>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "framework/app/FrameTime.h"
+#include "framework/core/ComponentFactory.h"
+#include "framework/entity/EntityGroup.h"
+#include "framework/entity/EntityLogic.h"
+
+namespace fw {
+
+class App;
+class Node;
+
+// Shows and hides entities (level, fruits, effects) by id. An entity is a node tree built from
+// a template file (a JSON node description, see ComponentFactory::BuildNode) plus one
+// EntityLogic on its root, placed under its group's node.
+//
+// When things happen, within a frame:
+// - ShowEntity only records the request; the entity is loaded, initialised and shown at the
+//   start of this component's Logic-stage update of a later frame (never the frame of the
+//   request), in order of priority (higher first) and then of request. A show requested while
+//   that happens (say from an OnShow) completes in the frame after. ShowEntitySuccessEventArgs or
+//   ShowEntityFailureEventArgs is then fired (queued, delivered at the next Events stage).
+// - HideEntity takes effect at once: OnHide runs, the node becomes inactive, the id is free for
+//   a new show, and HideEntityCompleteEventArgs is fired (queued). The node leaves the scene
+//   tree for its group's pool only at the next recycle point (the start and the end of this
+//   component's Logic update), so a hide never removes a node from a list being walked.
+// - OnUpdate runs for every shown entity, group by group in the order the groups were added and
+//   in show order within a group, over a snapshot: an entity hidden meanwhile is skipped, one
+//   shown meanwhile starts next frame.
+// - Hiding an entity that is still loading cancels the load; no event follows.
+//
+// Template files are logical asset paths resolved through the resolver given at construction
+// and parsed once (cached by resolved path). Attach and detach move nodes at once (keeping their
+// world transform), since callers read positions right after.
+//
+// Destroy this component before the App and the scene root it was given.
+class EntityComponent {
+public:
+    using Resolver = std::function<std::filesystem::path(std::string_view)>;
+
+    // Adds one group node per entity group under root and registers the Logic-stage update.
+    // context is handed to component factories; its app and resolve default to app and resolver.
+    EntityComponent(App& app, Node& root, Resolver resolver, FactoryContext context = {});
+    ~EntityComponent();
+    EntityComponent(const EntityComponent&) = delete;
+    EntityComponent& operator=(const EntityComponent&) = delete;
+
+    // Groups. AddEntityGroup returns false (and changes nothing) when the name exists.
+    bool AddEntityGroup(const std::string& name, const EntityGroupDef& def = {});
+    bool HasEntityGroup(std::string_view name) const;
+    EntityGroup* GetEntityGroup(std::string_view name) const;
+    std::vector<EntityGroup*> GetAllEntityGroups() const;
+    std::size_t EntityGroupCount() const { return m_Groups.size(); }
+
+    // Requests an entity (see the class comment for when it appears). Throws std::invalid_argument
+    // when entityId is 0, already shown or loading, the logic type or asset name is empty, or
+    // the group does not exist.
+    void ShowEntity(int entityId, const EntityLogicType& logicType,
+                    std::string_view entityAssetName, std::string_view entityGroupName,
+                    int priority = 0, std::any userData = {});
+    template <typename T>
+    void ShowEntity(int entityId, std::string_view entityAssetName,
+                    std::string_view entityGroupName, int priority = 0, std::any userData = {}) {
+        ShowEntity(entityId, EntityLogicType::Of<T>(), entityAssetName, entityGroupName, priority,
+                   std::move(userData));
+    }
+
+    // Hides a shown entity (its attached children first) or cancels a load. Throws
+    // std::invalid_argument when the id is neither shown nor loading.
+    void HideEntity(int entityId, std::any userData = {});
+    void HideEntity(EntityLogic& entity, std::any userData = {});
+    void HideAllLoadedEntities(std::any userData = {});
+    void HideAllLoadingEntities();
+
+    // Shown (or being shown) entities.
+    bool HasEntity(int entityId) const;
+    EntityLogic* GetEntity(int entityId) const;
+    template <typename T>
+    T* GetEntity(int entityId) const {
+        return dynamic_cast<T*>(GetEntity(entityId));
+    }
+    bool IsLoadingEntity(int entityId) const;
+    std::vector<EntityLogic*> GetEntities(std::string_view entityAssetName) const;
+    std::vector<EntityLogic*> GetAllLoadedEntities() const;
+    std::vector<int> GetAllLoadingEntityIds() const;
+    std::size_t EntityCount() const { return m_Loaded.size(); }
+
+    // Moves the child's node under the parent's node (or the node at parentTransformPath below
+    // it; a path that is not there logs a warning and uses the parent's root), keeping its world
+    // transform. A child attached elsewhere is detached first. Throws std::invalid_argument when
+    // either entity is not shown, the two are the same, or the parent is below the child.
+    void AttachEntity(int childEntityId, int parentEntityId,
+                      std::string_view parentTransformPath = {}, std::any userData = {});
+    // Moves the child back under its group's node. Nothing when it is not attached; throws
+    // std::invalid_argument when it is not shown.
+    void DetachEntity(int childEntityId, std::any userData = {});
+    void DetachChildEntities(int parentEntityId, std::any userData = {});
+    EntityLogic* GetParentEntity(int childEntityId) const;
+    std::vector<EntityLogic*> GetChildEntities(int parentEntityId) const;
+
+private:
+    friend class EntityLogic;
+    struct PendingShow {
+        int entityId = 0;
+        EntityLogicType logicType;
+        std::string assetName;
+        EntityGroup* group = nullptr;
+        int priority = 0;
+        std::any userData;
+        std::int64_t requestFrame = 0;
+        double requestTime = 0.0;  // real seconds
+        std::uint64_t sequence = 0;
+    };
+
+    void Update(const FrameTime& t);
+    void CompleteLoads(const FrameTime& t);
+    void CompleteLoad(PendingShow request, const FrameTime& t);
+    void UpdateEntities(const FrameTime& t);
+    void FlushRecycle(double now);
+    void SweepPools(double now);
+    void Fail(const PendingShow& request, const std::string& message);
+    // Parsed template of an asset, or null with error set.
+    std::shared_ptr<const nlohmann::json> LoadTemplate(const std::string& assetName,
+                                                       std::filesystem::path& path,
+                                                       std::string& error);
+    void InternalHide(EntityLogic& entity, const std::any& userData);
+    // Breaks the link to the parent; moveNode puts the node back under the group's node.
+    void Unlink(EntityLogic& child, const std::any& userData, bool moveNode);
+    void DestroyPooled(EntityGroup::Pooled& pooled);
+    void OnLogicDestroyed(EntityLogic& entity);
+    EntityLogic& Require(int entityId, const char* role) const;
+
+    App& m_App;
+    NodeRef m_Root;
+    Resolver m_Resolver;
+    FactoryContext m_Context;
+    int m_Stage = 0;
+    bool m_ShuttingDown = false;
+    std::vector<std::unique_ptr<EntityGroup>> m_Groups;
+    std::unordered_map<int, EntityLogic*> m_Loaded;
+    std::vector<PendingShow> m_Loading;   // in request order
+    std::vector<EntityLogic*> m_Recycle;  // hidden, still on the scene tree
+    std::map<std::string, std::shared_ptr<const nlohmann::json>> m_Templates;
+    std::uint64_t m_NextSequence = 1;
+    std::int64_t m_NextShowSerial = 1;
+};
+
+}  // namespace fw

@@ -1,0 +1,23 @@
+#include "framework/entity/EntityLogic.h"
+
+#include "framework/entity/EntityComponent.h"
+
+namespace fw {
+
+bool EntityLogic::Visible() const {
+    return Available() && GetNode() && GetNode()->ActiveSelf();
+}
+
+void EntityLogic::SetVisible(bool visible) {
+    if (Available() && GetNode()) {
+        GetNode()->SetActive(visible);
+    }
+}
+
+void EntityLogic::OnDetach() {
+    if (m_Owner) {
+        m_Owner->OnLogicDestroyed(*this);
+    }
+}
+
+}  // namespace fw

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+
+#include "framework/physics/ColliderRef.h"
+#include "framework/physics/Collision2D.h"
+
+namespace fw {
+
+// Implemented by components that want the physics callbacks of the colliders on their node
+// (and, for a body's node, of colliders on its child nodes). A component derives from both
+// fw::Component and ContactListener. Callbacks come after a physics step, never inside Box2D's
+// step, so handlers may create, move and destroy nodes and bodies freely. Per step, first every
+// begin and end of the step in the order they happened (Enter / Exit), then Stay for each pair
+// that touched before the step and still does, in the order the pairs began. Stay is not sent
+// in the step of the Enter. A destroyed or disabled collider gets no callbacks; its partner
+// gets the Exit. Only enabled components are called.
+class ContactListener {
+public:
+    virtual void OnCollisionEnter2D(const Collision2D& collision) { (void)collision; }
+    virtual void OnCollisionStay2D(const Collision2D& collision) { (void)collision; }
+    virtual void OnCollisionExit2D(const Collision2D& collision) { (void)collision; }
+    // Triggers: at least one collider of the pair is a trigger. `other` is never null in
+    // Enter and Stay; in Exit it is null when the other collider was destroyed.
+    virtual void OnTriggerEnter2D(ColliderRef other) { (void)other; }
+    virtual void OnTriggerStay2D(ColliderRef other) { (void)other; }
+    virtual void OnTriggerExit2D(ColliderRef other) { (void)other; }
+
+    // Changes whenever any listener is created or destroyed; colliders cache their listeners
+    // against it.
+    static std::uint64_t Epoch();
+
+protected:
+    ContactListener();
+    ContactListener(const ContactListener&);
+    ContactListener& operator=(const ContactListener&) = default;
+    virtual ~ContactListener();
+};
+
+}  // namespace fw

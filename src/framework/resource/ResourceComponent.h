@@ -1,0 +1,126 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "framework/core/Vector.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace fw {
+
+class App;
+class Font;
+struct FrameTime;
+
+// What an asynchronous load produces. Texture for image files, Text (the file's bytes) for
+// everything else, unless the caller says which.
+enum class AssetKind { Auto, Texture, Text };
+
+// A loaded asset handed to a load's success callback. Both members point into the component's
+// caches and stay valid until ClearCache() or the component dies.
+struct LoadedAsset {
+    AssetKind kind = AssetKind::Text;
+    SDL_Texture* texture = nullptr;  // kind == Texture
+    std::string_view text;           // kind == Text
+};
+
+// Maps logical asset paths ("Assets/GameMain/GMResources/UI/Sprites/x.png") onto the runtime
+// asset tree and loads textures, fonts and texts from it, each once: later requests for the same
+// file get the cached object. Asynchronous loads are queued and completed by Update() on a later
+// frame, so a caller's callback never runs inside the call that asked for it.
+//
+// Textures belong to the renderer they were made with: set the renderer before loading any, and
+// destroy this component (or call SetRenderer(nullptr)) before the renderer goes away.
+class ResourceComponent {
+public:
+    using SuccessFn = std::function<void(const std::string& logicalPath, const LoadedAsset& asset)>;
+    using FailureFn =
+        std::function<void(const std::string& logicalPath, const std::string& message)>;
+
+    // The prefix of logical paths that names the root of the asset tree.
+    static constexpr std::string_view kLogicalRoot = "Assets/";
+
+    explicit ResourceComponent(std::filesystem::path assetDir);
+    ~ResourceComponent();
+    ResourceComponent(const ResourceComponent&) = delete;
+    ResourceComponent& operator=(const ResourceComponent&) = delete;
+
+    // Uses app's renderer and frame counter and completes queued loads in its Logic stage.
+    // The app must outlive this component.
+    void Attach(App& app);
+
+    const std::filesystem::path& AssetDir() const { return m_AssetDir; }
+    // "Assets/<rest>" -> <assetDir>/<rest>; a path without the prefix is taken relative to the
+    // tree. Throws std::invalid_argument for a ".." segment or a result outside the tree.
+    std::filesystem::path Resolve(std::string_view logicalPath) const;
+    // True when the path resolves inside the tree and something is there. Never throws.
+    bool Exists(std::string_view logicalPath) const;
+
+    // The renderer textures are created with. Changing it frees every cached texture.
+    void SetRenderer(SDL_Renderer* renderer);
+    SDL_Renderer* Renderer() const { return m_Renderer; }
+
+    // Synchronous loads. Throw std::runtime_error naming the logical and the resolved path when
+    // the file is missing or cannot be decoded (GetTexture also when no renderer is set).
+    SDL_Texture* GetTexture(std::string_view logicalPath);
+    // A face at ptSize points; the same (file, size) gives the same Font.
+    Font& GetFont(std::string_view logicalPath, int ptSize);
+    const std::string& ReadText(std::string_view logicalPath);
+    // Width and height of a texture, pixels.
+    static Vec2 TextureSize(SDL_Texture* texture);
+
+    // Queues a load that completes on a later frame through exactly one of the callbacks.
+    // Without onFailure a failure is logged as a warning. Returns a handle for CancelLoad.
+    int LoadAsset(std::string_view logicalPath, SuccessFn onSuccess, FailureFn onFailure = {},
+                  AssetKind kind = AssetKind::Auto);
+    // Drops a queued load so neither callback runs. False when it already completed.
+    bool CancelLoad(int handle);
+    std::size_t PendingLoads() const { return m_Pending.size(); }
+    // Completes the loads queued before the current frame (the app calls this once a frame in
+    // FrameStage::Logic; Attach does it for you).
+    void Update(const FrameTime& time);
+
+    // Frees every cached texture, font and text. Pointers handed out before become invalid.
+    void ClearCache();
+    std::size_t CachedTextureCount() const { return m_Textures.size(); }
+    std::size_t CachedFontCount() const { return m_Fonts.size(); }
+    std::size_t CachedTextCount() const { return m_Texts.size(); }
+
+private:
+    struct Request {
+        int handle;
+        std::int64_t frame;  // frame it was asked in
+        std::string logicalPath;
+        AssetKind kind;
+        SuccessFn onSuccess;
+        FailureFn onFailure;
+    };
+
+    std::filesystem::path ResolveExisting(std::string_view logicalPath, const char* what) const;
+    std::int64_t CurrentFrame() const;
+    void Complete(Request& request);
+    void FreeTextures();
+
+    std::filesystem::path m_AssetDir;
+    SDL_Renderer* m_Renderer = nullptr;
+    App* m_App = nullptr;
+    int m_StageHandle = 0;
+    std::unordered_map<std::string, SDL_Texture*> m_Textures;  // resolved path -> texture
+    std::map<std::pair<std::string, int>, std::unique_ptr<Font>> m_Fonts;
+    std::unordered_map<std::string, std::string> m_Texts;
+    std::vector<Request> m_Pending;
+    int m_NextHandle = 1;
+    std::int64_t m_UpdateCount = 0;  // frame stand-in when no app is attached
+};
+
+}  // namespace fw

@@ -1,0 +1,167 @@
+#include "game/shell/GameEntry.h"
+
+#include "framework/app/App.h"
+#include "framework/log/Log.h"
+#include "framework/settings/PreferenceStore.h"
+#include "framework/settings/SettingComponent.h"
+#include "framework/settings/SettingsDatabase.h"
+#include "game/net/GMTimeUtils.h"
+#include "game/shell/GMConfigComponent.h"
+#include "game/util/StringUtils.h"
+#include "framework/core/ComponentFactory.h"
+
+namespace tavrik {
+
+namespace {
+
+StringUtilsSettings StringUtilsSettingsFrom(const GMConfigComponent& config) {
+    StringUtilsSettings s;
+    for (std::size_t i = 0; i < s.gzipMarker.size() && i < config.NetZipHeaderMarker.size(); ++i) {
+        s.gzipMarker[i] = static_cast<std::uint8_t>(config.NetZipHeaderMarker[i]);
+    }
+    s.aesIv = config.AesIV;
+    s.maxInflatedBytes = static_cast<std::size_t>(config.NetMaxInflatedReplySize);
+    return s;
+}
+
+}  // namespace
+
+GameEntry::GameEntry(fw::App& app) : m_App(app) {}
+
+GameEntry::~GameEntry() {
+    // Entities and sounds go before the scene and the resources they were made from.
+    m_Render.reset();
+    m_Entity.reset();
+    m_Sound.reset();
+    m_Routines.reset();
+    m_Tweens.reset();
+    m_Scene.reset();
+    m_Physics.reset();
+    m_Resource.reset();
+    if (m_Setting) {
+        m_Setting->Save();
+    }
+    if (m_Preferences) {
+        m_Preferences->Save();
+    }
+    GameEntryBase::Init();
+}
+
+std::vector<fw::ExtraOptionSpec> GameEntry::ExtraOptions() { return {}; }
+
+void GameEntry::Start() {
+    GameEntryBase::Init();
+
+    // Framework components owned by the app.
+    App() = &m_App;
+    Event() = &m_App.Event();
+    DataNode() = &m_App.DataNode();
+    Timer() = &m_App.Timer();
+
+    // Configuration: shipped file, then the player's own file, then --config.
+    m_Config = std::make_unique<GMConfigComponent>();
+    m_Config->SetDataDirectory(m_App.DataDir());
+    m_Config->LoadStartupFiles(m_App.AssetDir(), m_App.DataDir(), m_App.Options().configFile);
+    m_Config->InitBuildInfo();
+    GmConfig() = m_Config.get();
+    StringUtils::Configure(StringUtilsSettingsFrom(*m_Config));
+    GMTimeUtils::InstallAsStringUtilsClock();
+
+    // The built-in dictionary; the launch phase picks the player's language later.
+    fw::LocalizationDef locDef;
+    locDef.language = fw::Language::ChineseSimplified;
+    locDef.fallbackLanguage = fw::Language::ChineseSimplified;
+    m_Localization = std::make_unique<fw::LocalizationComponent>(locDef);
+    Localization() = m_Localization.get();
+    m_Config->SetDictionaryParser(
+        [loc = m_Localization.get()](const std::string& text) { return loc->ParseData(text); });
+    m_Config->InitDefaultDictionary();
+
+    // Settings and preferences share one database in the data directory. Normal sync: a change
+    // survives the app being killed at any point after the frame that made it; an fsync per
+    // frame would stall frames for no gain a player notices.
+    fw::SettingsDatabaseDef dbDef;
+    dbDef.file = m_App.DataDir() / "fruvia.db";
+    dbDef.fullSync = false;
+    m_SettingsDb = std::make_unique<fw::SettingsDatabase>(dbDef);
+    m_Setting = std::make_unique<fw::SettingComponent>(*m_SettingsDb);
+    m_Preferences = std::make_unique<fw::PreferenceStore>(*m_SettingsDb);
+    Setting() = m_Setting.get();
+    Preferences() = m_Preferences.get();
+    m_App.AddStage(fw::FrameStage::Commit, "settings", [this](const fw::FrameTime&) {
+        m_Setting->Commit();
+        m_Preferences->Commit();
+    });
+    m_App.OnBackground.Connect([this] {
+        m_Setting->Save();
+        m_Preferences->Save();
+    });
+
+    StartRuntime();
+    fw::Log::Info("Game entry started.");
+}
+
+void GameEntry::StartRuntime() {
+    m_Scene = std::make_unique<fw::Scene>();
+    Scene() = m_Scene.get();
+    m_Resource = std::make_unique<fw::ResourceComponent>(m_App.AssetDir());
+    m_Resource->Attach(m_App);
+    Resource() = m_Resource.get();
+    auto resolve = [res = m_Resource.get()](std::string_view logical) {
+        return res->Resolve(logical);
+    };
+
+    m_Physics = std::make_unique<fw::PhysicsWorld>();
+    m_Physics->Attach(m_App);
+    Physics() = m_Physics.get();
+    m_Tweens = std::make_unique<fw::TweenManager>(m_App);
+    Tweens() = m_Tweens.get();
+    m_Routines = std::make_unique<fw::RoutineRunner>(m_App);
+    Routines() = m_Routines.get();
+    if (m_App.Options().headless) {
+        // A controller plugged into the machine must not change a replay.
+        m_App.GetInput().SetMotionDevicesEnabled(false);
+    }
+
+    m_Sound = std::make_unique<fw::SoundComponent>(m_App, resolve);
+    fw::SoundGroupDef music;
+    music.maxVoices = 1;
+    m_Sound->AddSoundGroup("Music", music);
+    fw::SoundGroupDef effects;
+    effects.maxVoices = 8;
+    effects.minRepeatGap = 0.05f;
+    m_Sound->AddSoundGroup("Sound", effects);
+    fw::SoundGroupDef ui;
+    ui.maxVoices = 4;
+    ui.minRepeatGap = 0.03f;
+    m_Sound->AddSoundGroup("UISound", ui);
+    Sound() = m_Sound.get();
+
+    // Scene objects the rest of the game finds by path.
+    fw::Node& root = m_Scene->Root();
+    fw::Node* builtin = root.CreateChild("Builtin");
+    fw::Node* entityRoot = builtin->CreateChild("Entity");
+    builtin->CreateChild("UI");
+    root.CreateChild("Customs");
+    fw::Node* cameraNode = root.CreateChild("Main Camera");
+    m_MainCamera = cameraNode->AddComponent<fw::Camera>(9.6f);
+    MainCamera() = m_MainCamera;
+
+    fw::FactoryContext ctx;
+    ctx.app = &m_App;
+    ctx.resolve = resolve;
+    m_Entity = std::make_unique<fw::EntityComponent>(m_App, *entityRoot, resolve, ctx);
+    for (const char* group : {"Level", "Player", "Effect"}) {
+        m_Entity->AddEntityGroup(group);
+    }
+    Entity() = m_Entity.get();
+
+    m_App.AddStage(fw::FrameStage::Logic, "scene",
+                   [this](const fw::FrameTime& t) { m_Scene->Update(t); });
+    m_Render = std::make_unique<fw::RenderSystem>(m_App, *m_Scene);
+    m_Render->SetMainCamera(m_MainCamera);
+    Render() = m_Render.get();
+}
+
+
+}  // namespace tavrik

@@ -1,0 +1,270 @@
+#include "framework/resource/ResourceComponent.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/app/App.h"
+#include "framework/log/Log.h"
+#include "framework/render/Font.h"
+#include "support/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// An asset tree in a temporary folder with a PNG, a text and (when installed) the CJK font,
+// and a headless app whose frames drive the asynchronous loads.
+class ResourceComponentTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_Assets = m_Dir.Path() / "assets";
+        fs::create_directories(m_Assets / "GameMain/GMResources/UI/Sprites");
+        fs::create_directories(m_Assets / "GameMain/GMResources/DataTables/Txt");
+        fs::create_directories(m_Assets / "GameMain/GMResources/Fonts");
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 6, 4, 32, SDL_PIXELFORMAT_RGBA32);
+        SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 10, 200, 30, 255));
+        IMG_SavePNG(s, (m_Assets / "GameMain/GMResources/UI/Sprites/Btn.png").c_str());
+        SDL_FreeSurface(s);
+        std::ofstream(m_Assets / "GameMain/GMResources/DataTables/Txt/FruitInfo.txt")
+            << "#\tFruitInfo\n1\tgrape\n";
+        std::ofstream(m_Assets / "GameMain/GMResources/UI/Sprites/Broken.png") << "not a png";
+
+        fw::AppOptions o;
+        o.headless = true;
+        o.dataDir = (m_Dir.Path() / "data").string();
+        o.assetDir = m_Assets.string();
+        o.windowWidth = 32;
+        o.windowHeight = 32;
+        o.seed = 1;
+        m_App = std::make_unique<fw::App>(o);
+        m_App->Init();
+        m_Res = std::make_unique<fw::ResourceComponent>(m_App->AssetDir());
+        m_Res->Attach(*m_App);
+    }
+    void TearDown() override {
+        m_Res.reset();  // textures before the renderer
+        m_App.reset();
+    }
+
+    fwtest::TempDir m_Dir;
+    fs::path m_Assets;
+    std::unique_ptr<fw::App> m_App;
+    std::unique_ptr<fw::ResourceComponent> m_Res;
+};
+
+TEST_F(ResourceComponentTest, ResolveMapsLogicalPathsOntoTheTree) {
+    struct Case {
+        const char* logical;
+        const char* relative;
+    } cases[] = {
+        {"Assets/GameMain/GMResources/Sounds/merge.ogg", "GameMain/GMResources/Sounds/merge.ogg"},
+        {"GameMain/Configs/x.txt", "GameMain/Configs/x.txt"},
+        {"Assets\\GameMain\\UI\\a.png", "GameMain/UI/a.png"},
+        {"Assets/GameMain/./UI//a.png", "GameMain/UI/a.png"},
+        {"Assets/", ""},
+    };
+    for (const Case& c : cases) {
+        fs::path expected = (m_Assets / c.relative).lexically_normal();
+        if (expected.filename().empty()) {
+            expected = expected.parent_path();
+        }
+        EXPECT_EQ(m_Res->Resolve(c.logical), expected) << c.logical;
+    }
+    // An absolute path is accepted only inside the tree.
+    fs::path inside = m_Assets / "GameMain/UI/a.png";
+    EXPECT_EQ(m_Res->Resolve(inside.string()), inside);
+}
+
+TEST_F(ResourceComponentTest, ResolveRejectsPathsLeavingTheTree) {
+    for (const char* bad : {"Assets/../secret.txt", "Assets/GameMain/../../x", "../x",
+                            "GameMain/..", "/etc/passwd", "Assets//etc/passwd"}) {
+        EXPECT_THROW(m_Res->Resolve(bad), std::invalid_argument) << bad;
+        EXPECT_FALSE(m_Res->Exists(bad)) << bad;
+    }
+    try {
+        m_Res->Resolve("Assets/GameMain/../../x");
+    } catch (const std::invalid_argument& e) {
+        EXPECT_NE(std::string(e.what()).find("'..'"), std::string::npos);
+    }
+    EXPECT_TRUE(m_Res->Exists("Assets/GameMain/GMResources/UI/Sprites/Btn.png"));
+    EXPECT_FALSE(m_Res->Exists("Assets/GameMain/GMResources/UI/Sprites/None.png"));
+}
+
+TEST_F(ResourceComponentTest, SynchronousLoadsAreCachedAndMissingFilesNameBothPaths) {
+    SDL_Texture* t = m_Res->GetTexture("Assets/GameMain/GMResources/UI/Sprites/Btn.png");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(fw::ResourceComponent::TextureSize(t), (fw::Vec2{6.f, 4.f}));
+    EXPECT_EQ(m_Res->GetTexture("GameMain/GMResources/UI/Sprites/Btn.png"), t);
+    EXPECT_EQ(m_Res->CachedTextureCount(), 1u);
+
+    const std::string& text =
+        m_Res->ReadText("Assets/GameMain/GMResources/DataTables/Txt/FruitInfo.txt");
+    EXPECT_EQ(text, "#\tFruitInfo\n1\tgrape\n");
+    EXPECT_EQ(&m_Res->ReadText("Assets/GameMain/GMResources/DataTables/Txt/FruitInfo.txt"), &text);
+
+    const std::string missing = "Assets/GameMain/GMResources/UI/Sprites/None.png";
+    try {
+        m_Res->GetTexture(missing);
+        FAIL() << "expected an error";
+    } catch (const std::runtime_error& e) {
+        std::string msg = e.what();
+        EXPECT_NE(msg.find(missing), std::string::npos) << msg;
+        EXPECT_NE(msg.find(m_Res->Resolve(missing).string()), std::string::npos) << msg;
+    }
+    EXPECT_THROW(m_Res->ReadText("Assets/none.txt"), std::runtime_error);
+    EXPECT_THROW(m_Res->GetTexture("Assets/GameMain/GMResources/UI/Sprites/Broken.png"),
+                 std::runtime_error);
+
+    fw::ResourceComponent noRenderer(m_Assets);
+    EXPECT_THROW(noRenderer.GetTexture("Assets/GameMain/GMResources/UI/Sprites/Btn.png"),
+                 std::runtime_error);
+}
+
+TEST_F(ResourceComponentTest, FontsAreCachedPerFileAndSizeAndAMissingOneNamesThePackage) {
+    const std::string logical = "Assets/GameMain/GMResources/Fonts/MainFont.ttf";
+    try {
+        m_Res->GetFont(logical, 30);
+        FAIL() << "expected an error";
+    } catch (const std::runtime_error& e) {
+        std::string msg = e.what();
+        EXPECT_NE(msg.find(logical), std::string::npos) << msg;
+        EXPECT_NE(msg.find("fonts-wqy-microhei"), std::string::npos) << msg;
+    }
+    auto system = fw::Font::FindSystemCjkFont();
+    ASSERT_TRUE(system) << "install the Debian package fonts-wqy-microhei";
+    fs::create_symlink(*system, m_Assets / "GameMain/GMResources/Fonts/MainFont.ttf");
+    fw::Font& a = m_Res->GetFont(logical, 30);
+    EXPECT_EQ(&m_Res->GetFont(logical, 30), &a);
+    fw::Font& b = m_Res->GetFont(logical, 40);
+    EXPECT_NE(&b, &a);
+    EXPECT_EQ(b.PointSize(), 40);
+    EXPECT_EQ(m_Res->CachedFontCount(), 2u);
+}
+
+TEST_F(ResourceComponentTest, AsyncLoadCompletesOnALaterFrameThroughOneCallback) {
+    struct Result {
+        std::string path;
+        fw::AssetKind kind = fw::AssetKind::Auto;
+        std::string text;
+        SDL_Texture* texture = nullptr;
+        std::int64_t frame = -1;
+        int calls = 0;
+    };
+    Result png, txt;
+    auto into = [this](Result& r) {
+        return [this, &r](const std::string& path, const fw::LoadedAsset& asset) {
+            r.path = path;
+            r.kind = asset.kind;
+            r.text = std::string(asset.text);
+            r.texture = asset.texture;
+            r.frame = m_App->Time().frame;
+            ++r.calls;
+        };
+    };
+    auto fail = [](const std::string& path, const std::string& msg) {
+        ADD_FAILURE() << path << ": " << msg;
+    };
+    // Asked during a frame, before the resource update of the same frame has run.
+    m_App->AddStage(fw::FrameStage::Input, "ask", [&](const fw::FrameTime& t) {
+        if (t.frame == 3) {
+            m_Res->LoadAsset("Assets/GameMain/GMResources/UI/Sprites/Btn.png", into(png), fail);
+            m_Res->LoadAsset("Assets/GameMain/GMResources/DataTables/Txt/FruitInfo.txt", into(txt),
+                             fail);
+        }
+    });
+    m_App->RunFrames(3);
+    EXPECT_EQ(png.calls, 0);
+    EXPECT_EQ(m_Res->PendingLoads(), 2u);
+    m_App->RunFrames(3);
+    EXPECT_EQ(png.calls, 1);
+    EXPECT_EQ(png.frame, 4);
+    EXPECT_EQ(png.kind, fw::AssetKind::Texture);
+    EXPECT_EQ(png.texture, m_Res->GetTexture("GameMain/GMResources/UI/Sprites/Btn.png"));
+    EXPECT_EQ(txt.calls, 1);
+    EXPECT_EQ(txt.kind, fw::AssetKind::Text);
+    EXPECT_EQ(txt.text, "#\tFruitInfo\n1\tgrape\n");
+    EXPECT_EQ(txt.path, "Assets/GameMain/GMResources/DataTables/Txt/FruitInfo.txt");
+    EXPECT_EQ(m_Res->PendingLoads(), 0u);
+}
+
+TEST_F(ResourceComponentTest, AsyncFailureNamesTheFileAndCancelledLoadsNeverCallBack) {
+    std::vector<std::string> failures;
+    int successes = 0;
+    auto ok = [&](const std::string&, const fw::LoadedAsset&) { ++successes; };
+    auto failed = [&](const std::string& path, const std::string& msg) {
+        failures.push_back(path + " | " + msg);
+    };
+    m_Res->LoadAsset("Assets/GameMain/GMResources/UI/Sprites/None.png", ok, failed);
+    m_Res->LoadAsset("Assets/../outside.txt", ok, failed);
+    int cancelled = m_Res->LoadAsset("Assets/GameMain/GMResources/UI/Sprites/Btn.png", ok, failed);
+    EXPECT_TRUE(m_Res->CancelLoad(cancelled));
+    EXPECT_FALSE(m_Res->CancelLoad(cancelled));
+    // Loading a PNG as text is allowed when asked for.
+    m_Res->LoadAsset(
+        "Assets/GameMain/GMResources/UI/Sprites/Btn.png",
+        [&](const std::string&, const fw::LoadedAsset& a) {
+            EXPECT_EQ(a.kind, fw::AssetKind::Text);
+            EXPECT_EQ(a.text.substr(1, 3), "PNG");
+            ++successes;
+        },
+        failed, fw::AssetKind::Text);
+    m_App->RunFrames(1);
+    ASSERT_EQ(failures.size(), 2u);
+    EXPECT_NE(failures[0].find(
+                  "None.png | Texture 'Assets/GameMain/GMResources/UI/Sprites/None.png' not found"),
+              std::string::npos)
+        << failures[0];
+    EXPECT_NE(failures[0].find((m_Assets / "GameMain/GMResources/UI/Sprites/None.png").string()),
+              std::string::npos);
+    EXPECT_NE(failures[1].find("'..'"), std::string::npos) << failures[1];
+    EXPECT_EQ(successes, 1);
+
+    // Without a failure callback the failure is a warning.
+    std::vector<std::string> warnings;
+    int sink = fw::Log::AddSink([&](fw::LogLevel level, std::string_view line) {
+        if (level == fw::LogLevel::Warning) {
+            warnings.emplace_back(line);
+        }
+    });
+    m_Res->LoadAsset("Assets/none.txt", ok);
+    m_App->RunFrames(1);
+    fw::Log::RemoveSink(sink);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("Assets/none.txt"), std::string::npos);
+}
+
+TEST_F(ResourceComponentTest, LoadQueuedFromACallbackWaitsForTheNextFrame) {
+    const std::string file = "Assets/GameMain/GMResources/DataTables/Txt/FruitInfo.txt";
+    std::vector<std::int64_t> frames;
+    m_Res->LoadAsset(file, [&](const std::string&, const fw::LoadedAsset&) {
+        frames.push_back(m_App->Time().frame);
+        m_Res->LoadAsset(file, [&](const std::string&, const fw::LoadedAsset&) {
+            frames.push_back(m_App->Time().frame);
+        });
+    });
+    m_App->RunFrames(3);
+    EXPECT_EQ(frames, (std::vector<std::int64_t>{1, 2}));
+}
+
+TEST(ResourceComponentWithoutApp, CompletesOnTheNextUpdateCallNotInsideTheRequest) {
+    fwtest::TempDir dir;
+    std::ofstream(dir.Path() / "a.txt") << "x";
+    fw::ResourceComponent res(dir.Path());
+    int calls = 0;
+    res.LoadAsset("Assets/a.txt", [&](const std::string&, const fw::LoadedAsset& a) {
+        EXPECT_EQ(a.text, "x");
+        ++calls;
+    });
+    EXPECT_EQ(calls, 0);
+    fw::FrameTime t;
+    res.Update(t);
+    EXPECT_EQ(calls, 1);
+}
+
+}  // namespace
