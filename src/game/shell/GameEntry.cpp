@@ -37,6 +37,7 @@ GameEntry::~GameEntry() {
     m_Tweens.reset();
     m_Scene.reset();
     m_Physics.reset();
+    m_DataTable.reset();
     m_Resource.reset();
     if (m_Setting) {
         m_Setting->Save();
@@ -110,6 +111,13 @@ void GameEntry::StartRuntime() {
     auto resolve = [res = m_Resource.get()](std::string_view logical) {
         return res->Resolve(logical);
     };
+
+    fw::DataTableComponentDef tableDef;
+    tableDef.event = &m_App.Event();
+    tableDef.resolve = resolve;
+    m_DataTable = std::make_unique<fw::DataTableComponent>(tableDef);
+    m_DataTable->Attach(m_App);
+    DataTable() = m_DataTable.get();
 
     m_Physics = std::make_unique<fw::PhysicsWorld>();
     m_Physics->Attach(m_App);

@@ -12,6 +12,7 @@ class SettingsDatabase;
 }  // namespace fw
 
 #include "framework/audio/SoundComponent.h"
+#include "framework/data/DataTableComponent.h"
 #include "framework/entity/EntityComponent.h"
 #include "framework/localization/LocalizationComponent.h"
 #include "framework/physics/PhysicsWorld.h"
@@ -54,6 +55,7 @@ private:
     std::unique_ptr<fw::LocalizationComponent> m_Localization;
     std::unique_ptr<fw::Scene> m_Scene;
     std::unique_ptr<fw::ResourceComponent> m_Resource;
+    std::unique_ptr<fw::DataTableComponent> m_DataTable;
     std::unique_ptr<fw::PhysicsWorld> m_Physics;
     std::unique_ptr<fw::TweenManager> m_Tweens;
     std::unique_ptr<fw::RoutineRunner> m_Routines;
