@@ -47,7 +47,8 @@ std::vector<Ball> Layout(int n) {
 struct WallDef {
     float x, y, w, h;
 };
-const WallDef kWalls[] = {{0.f, -8.25f, 10.5f, 0.5f}, {-5.f, 20.f, 0.5f, 56.f}, {5.f, 20.f, 0.5f, 56.f}};
+const WallDef kWalls[] = {
+    {0.f, -8.25f, 10.5f, 0.5f}, {-5.f, 20.f, 0.5f, 56.f}, {5.f, 20.f, 0.5f, 56.f}};
 
 // Box2D alone: one body per ball with the main circle and a sensor circle that collides with
 // nothing (the hammer target a board fruit carries).
@@ -180,7 +181,9 @@ void BM_PhysicsWrapperStep(benchmark::State& state, bool allowSleep, bool staysW
     state.counters["awake"] = AwakeBodies(pile.world->B2World());
 }
 
-void Sizes(benchmark::internal::Benchmark* b) { b->Arg(30)->Arg(60)->Arg(120)->Arg(240); }
+void Sizes(benchmark::internal::Benchmark* b) {
+    b->Arg(30)->Arg(60)->Arg(120)->Arg(240);
+}
 
 BENCHMARK_CAPTURE(BM_PhysicsRawStep, Asleep, true)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_PhysicsWrapperStep, Asleep, true, true)->Apply(Sizes);

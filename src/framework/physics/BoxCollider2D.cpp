@@ -12,9 +12,7 @@ constexpr float kDegToRad = 3.14159265358979323846f / 180.f;
 }
 
 BoxCollider2D::BoxCollider2D(const BoxCollider2DDef& def)
-    : Collider2D(def),
-      m_Size{std::fabs(def.size.x), std::fabs(def.size.y)},
-      m_Angle(def.angle) {}
+    : Collider2D(def), m_Size{std::fabs(def.size.x), std::fabs(def.size.y)}, m_Angle(def.angle) {}
 
 void BoxCollider2D::SetSize(Vec2 size) {
     if (size.x < 0.f || size.y < 0.f) {
@@ -57,7 +55,8 @@ bool BoxCollider2D::OverlapPoint(Vec2 worldPoint) const {
     return std::fabs(r.x) <= m_Size.x * 0.5f + eps && std::fabs(r.y) <= m_Size.y * 0.5f + eps;
 }
 
-void BoxCollider2D::BuildShapes(const detail::ShapeXf& xf, std::vector<detail::ShapeData>& out) const {
+void BoxCollider2D::BuildShapes(const detail::ShapeXf& xf,
+                                std::vector<detail::ShapeData>& out) const {
     Vec2 corners[4];
     Corners(corners);
     detail::ShapeData& s = out.emplace_back();

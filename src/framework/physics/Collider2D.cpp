@@ -113,7 +113,9 @@ void Collider2D::ShapeChanged() {
     }
 }
 
-Rigidbody2D* Collider2D::AttachedRigidbody() const { return m_Owner ? m_Owner->rigidbody : nullptr; }
+Rigidbody2D* Collider2D::AttachedRigidbody() const {
+    return m_Owner ? m_Owner->rigidbody : nullptr;
+}
 
 void Collider2D::RefreshFilter() {
     if (m_World && m_Owner) {

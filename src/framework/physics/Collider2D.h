@@ -78,7 +78,8 @@ protected:
     // Shape parameters changed: the world updates the fixtures (in place when it can).
     void ShapeChanged();
     // Adds this collider's shapes, mapped through xf into body space.
-    virtual void BuildShapes(const detail::ShapeXf& xf, std::vector<detail::ShapeData>& out) const = 0;
+    virtual void BuildShapes(const detail::ShapeXf& xf,
+                             std::vector<detail::ShapeData>& out) const = 0;
 
 private:
     friend class PhysicsWorld;
@@ -97,6 +98,16 @@ private:
     std::size_t m_ColliderIndex = 0;  // index in the world's list of attached colliders
     int m_FilterLayer = -1;
     Vec2 m_BuiltScale{1.f, 1.f};
+    // How the node sat under its body's node when the shapes were built: its own local pose
+    // for a direct child, a hash of the whole chain for deeper nodes.
+    struct ChildPose {
+        const Node* parent = nullptr;
+        Vec3 position;
+        float rotation = 0.f;
+        Vec2 scale;
+        bool operator==(const ChildPose&) const = default;
+    };
+    ChildPose m_ChildPose;
     std::uint64_t m_ChainKey = 0;
     bool m_LayerWarned = false;
 

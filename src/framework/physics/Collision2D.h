@@ -13,10 +13,10 @@ class Rigidbody2D;
 
 // One point of a touching solid pair, as seen from the listener's side.
 struct ContactPoint2D {
-    Vec2 point;                // world units
-    Vec2 normal;               // unit; points from the other collider towards the listener's
-    float separation = 0.f;    // world units, negative when overlapping
-    float normalImpulse = 0.f; // newton-seconds of the last step's solver, 0 before solving
+    Vec2 point;                 // world units
+    Vec2 normal;                // unit; points from the other collider towards the listener's
+    float separation = 0.f;     // world units, negative when overlapping
+    float normalImpulse = 0.f;  // newton-seconds of the last step's solver, 0 before solving
 };
 
 // What a listener learns about a solid contact. The pointers are valid during the callback,

@@ -13,7 +13,8 @@ namespace fw {
 // step, so handlers may create, move and destroy nodes and bodies freely. Per step, first every
 // begin and end of the step in the order they happened (Enter / Exit), then Stay for each pair
 // that touched before the step and still does, in the order the pairs began. Stay is not sent
-// in the step of the Enter. A destroyed or disabled collider gets no callbacks; its partner
+// in the step of the Enter (nor, with PhysicsWorldDef::staysWhileAsleep off, for pairs whose
+// bodies all sleep). A destroyed or disabled collider gets no callbacks; its partner
 // gets the Exit. Only enabled components are called.
 class ContactListener {
 public:

@@ -47,9 +47,9 @@ struct ParentFrame {
 struct BodyEntry {
     b2Body* body = nullptr;
     Node* node = nullptr;
-    Rigidbody2D* rigidbody = nullptr;   // null: the static body of staticOwner
-    Collider2D* staticOwner = nullptr;  // the collider owning this static body
-    std::vector<Collider2D*> colliders; // colliders whose fixtures are on this body
+    Rigidbody2D* rigidbody = nullptr;    // null: the static body of staticOwner
+    Collider2D* staticOwner = nullptr;   // the collider owning this static body
+    std::vector<Collider2D*> colliders;  // colliders whose fixtures are on this body
 
     // Node transform as last read or written, to tell game moves from physics moves.
     ParentFrame frame;
@@ -85,14 +85,18 @@ struct ShapeXf {
 struct ShapeData {
     enum class Type { Circle, Polygon };
     Type type = Type::Circle;
-    Vec2 center;          // circle
-    float radius = 0.f;   // circle, world units
-    int count = 0;        // polygon vertices, 3..8, convex
+    Vec2 center;         // circle
+    float radius = 0.f;  // circle, world units
+    int count = 0;       // polygon vertices, 3..8, convex
     Vec2 points[b2_maxPolygonVertices];
 };
 
-inline b2Vec2 ToB2(Vec2 v) { return {v.x, v.y}; }
-inline Vec2 FromB2(b2Vec2 v) { return {v.x, v.y}; }
+inline b2Vec2 ToB2(Vec2 v) {
+    return {v.x, v.y};
+}
+inline Vec2 FromB2(b2Vec2 v) {
+    return {v.x, v.y};
+}
 
 // The collider a fixture belongs to (its user data).
 inline Collider2D* ColliderOf(const b2Fixture* f) {

@@ -49,7 +49,8 @@ std::uint32_t PhysicsLayers::GetMask(std::initializer_list<std::string_view> nam
     for (std::string_view n : names) {
         int layer = NameToLayer(n);
         if (layer < 0) {
-            Log::Warning("physics layers: unknown layer '" + std::string(n) + "' left out of the mask");
+            Log::Warning("physics layers: unknown layer '" + std::string(n) +
+                         "' left out of the mask");
             continue;
         }
         mask |= 1u << layer;

@@ -179,7 +179,9 @@ PhysicsWorld::~PhysicsWorld() {
     }
 }
 
-PhysicsWorld* PhysicsWorld::Current() { return s_Current; }
+PhysicsWorld* PhysicsWorld::Current() {
+    return s_Current;
+}
 
 void PhysicsWorld::Attach(App& app) {
     Detach();
@@ -190,7 +192,10 @@ void PhysicsWorld::Attach(App& app) {
 
 void PhysicsWorld::Detach() {
     if (m_App) {
-        m_App->RemoveStage(m_StageHandle);
+        // An app that already went away took its stages with it.
+        if (App::Current() == m_App) {
+            m_App->RemoveStage(m_StageHandle);
+        }
         m_App = nullptr;
         m_StageHandle = 0;
     }
@@ -232,7 +237,9 @@ void PhysicsWorld::Step(float dt) {
     Deliver();
 }
 
-Vec2 PhysicsWorld::Gravity() const { return FromB2(m_World->GetGravity()); }
+Vec2 PhysicsWorld::Gravity() const {
+    return FromB2(m_World->GetGravity());
+}
 
 void PhysicsWorld::SetGravity(Vec2 gravity) {
     if (FromB2(m_World->GetGravity()) == gravity) {
@@ -301,7 +308,6 @@ BodyEntry* PhysicsWorld::CreateEntry(Node& node, Rigidbody2D* rb, Collider2D* st
 
 void PhysicsWorld::DestroyEntry(BodyEntry* e) {
     CancelMove(*e);
-    WakeContacting(e->body);
     if (e->activeIndex >= 0) {
         BodyEntry* last = m_Active.back();
         m_Active[static_cast<std::size_t>(e->activeIndex)] = last;
@@ -336,7 +342,6 @@ void PhysicsWorld::SetEntryEnabled(BodyEntry& e, bool enabled) {
     }
     if (!enabled) {
         CancelMove(e);
-        WakeContacting(e.body);
         e.body->SetEnabled(false);  // ends its contacts: exits go to the partners
         BodyEntry* last = m_Active.back();
         m_Active[static_cast<std::size_t>(e.activeIndex)] = last;
@@ -397,7 +402,12 @@ void PhysicsWorld::SyncEntryFromNode(BodyEntry& e, const ParentFrame& f) {
             ApplyFilter(*c);
         }
         bool dirty = c->m_BuiltScale != e.worldScale;
-        if (cn != n) {
+        if (cn != n && cn->Parent() == n) {
+            // A direct child (a fruit's hammer target): compare its pose field by field.
+            Collider2D::ChildPose pose{n, cn->LocalPosition(), cn->LocalRotation(),
+                                       cn->LocalScale()};
+            dirty = dirty || !(pose == c->m_ChildPose);
+        } else if (cn != n) {
             std::uint64_t key = ChainKey(*c, e);
             if (key == kDetachedChain) {
                 m_Rehome.push_back(c);
@@ -448,15 +458,6 @@ void PhysicsWorld::UpdateMass(BodyEntry& e) {
         }
     }
     e.body->ResetMassData();
-}
-
-void PhysicsWorld::WakeContacting(b2Body* body) {
-    // Box2D does not wake bodies resting on one that disappears; they would hang in the air.
-    for (b2ContactEdge* ce = body->GetContactList(); ce; ce = ce->next) {
-        if (ce->other->GetType() != b2_staticBody) {
-            ce->other->SetAwake(true);
-        }
-    }
 }
 
 void PhysicsWorld::WakeOverlapping(b2Body* body) {
@@ -539,7 +540,6 @@ void PhysicsWorld::RigidbodyChanged(Rigidbody2D& rb) {
     b2Body* b = e->body;
     b2BodyType type = ToB2(rb.m_Def.type);
     if (b->GetType() != type) {
-        WakeContacting(b);
         b->SetType(type);  // re-creates its contacts: pairs end and begin again
     }
     b->SetFixedRotation(rb.m_Def.fixedRotation);
@@ -568,7 +568,9 @@ void PhysicsWorld::ColliderEnabled(Collider2D& c) {
     AttachCollider(c);
 }
 
-void PhysicsWorld::ColliderDisabled(Collider2D& c) { DetachCollider(c); }
+void PhysicsWorld::ColliderDisabled(Collider2D& c) {
+    DetachCollider(c);
+}
 
 void PhysicsWorld::AttachCollider(Collider2D& c) {
     Node* node = c.GetNode();
@@ -682,6 +684,8 @@ void PhysicsWorld::BuildFixtures(Collider2D& c, bool allowInPlace) {
     c.BuildShapes(MakeShapeXf(c, e), m_Shapes);
     c.m_BuiltScale = e.node->WorldScale();
     c.m_ChainKey = ChainKey(c, e);
+    const Node* cn = c.GetNode();
+    c.m_ChildPose = {cn->Parent(), cn->LocalPosition(), cn->LocalRotation(), cn->LocalScale()};
 
     bool inPlace = allowInPlace && c.m_Fixtures.size() == m_Shapes.size();
     for (std::size_t i = 0; inPlace && i < m_Shapes.size(); ++i) {
@@ -750,14 +754,8 @@ void PhysicsWorld::DestroyFixtures(Collider2D& c) {
     if (c.m_Fixtures.empty()) {
         return;
     }
+    // Box2D wakes the partners of the touching contacts it destroys.
     b2Body* body = c.m_Owner->body;
-    for (b2ContactEdge* ce = body->GetContactList(); ce; ce = ce->next) {
-        const b2Fixture* fa = ce->contact->GetFixtureA();
-        const b2Fixture* fb = ce->contact->GetFixtureB();
-        if ((ColliderOf(fa) == &c || ColliderOf(fb) == &c) && ce->other->GetType() != b2_staticBody) {
-            ce->other->SetAwake(true);
-        }
-    }
     for (b2Fixture* f : c.m_Fixtures) {
         body->DestroyFixture(f);  // ends its touching pairs: exits go to the partners
     }
@@ -839,18 +837,28 @@ void PhysicsWorld::SyncBodies() {
             ApplyFilter(*c);
         }
     }
-    // Nodes mostly share a parent (a board's fruits), so one cached parent frame serves runs
-    // of bodies without recomputing it.
-    ParentFrame frame;
-    bool haveFrame = false;
+    // Bodies share few parents (a board's fruits, a level's walls): a small cache of parent
+    // frames spares recomputing them (trigonometry up the tree) for every body.
+    constexpr int kFrameCache = 4;
+    ParentFrame frames[kFrameCache];
+    int cached = 0, nextSlot = 0;
     for (std::size_t i = 0; i < m_Active.size(); ++i) {
         BodyEntry& e = *m_Active[i];
         const Node* parent = e.node->Parent();
-        if (!haveFrame || frame.parent != parent) {
-            frame = ComputeFrame(parent);
-            haveFrame = true;
+        const ParentFrame* frame = nullptr;
+        for (int k = 0; k < cached; ++k) {
+            if (frames[k].parent == parent) {
+                frame = &frames[k];
+                break;
+            }
         }
-        SyncEntryFromNode(e, frame);
+        if (!frame) {
+            int slot = cached < kFrameCache ? cached++ : nextSlot;
+            nextSlot = (slot + 1) % kFrameCache;
+            frames[slot] = ComputeFrame(parent);
+            frame = &frames[slot];
+        }
+        SyncEntryFromNode(e, *frame);
     }
     for (std::size_t i = 0; i < m_Rehome.size(); ++i) {
         Collider2D* c = m_Rehome[i];

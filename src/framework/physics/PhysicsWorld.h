@@ -33,24 +33,25 @@ struct ParentFrame;
 // World settings. One world unit is one Box2D metre, so the board's container (about 10 x 16
 // units) and fruit sizes sit in the range Box2D is tuned for.
 struct PhysicsWorldDef {
-    Vec2 gravity{0.f, -9.81f};      // world units per second squared
-    float fixedStep = 1.f / 60.f;   // seconds of game time per step
+    Vec2 gravity{0.f, -9.81f};     // world units per second squared
+    float fixedStep = 1.f / 60.f;  // seconds of game time per step
     int velocityIterations = 8;
     int positionIterations = 3;
-    int maxStepsPerFrame = 4;       // catch-up limit when the time scale is above 1
-    bool allowSleep = true;         // bodies at rest fall asleep (cheap steps)
-    // Stay callbacks for pairs whose bodies are all asleep (a static body counts as asleep).
-    // Such a pair cannot change, so turning this off saves most of a settled pile's cost.
+    int maxStepsPerFrame = 4;  // catch-up limit when the time scale is above 1
+    bool allowSleep = true;    // bodies at rest fall asleep (cheap steps)
+    // Stay callbacks also for pairs whose bodies are all asleep (a static body counts as
+    // asleep). Box2D does not touch such pairs; turning this off (as Unity does) saves most of
+    // the cost of a pile at rest.
     bool staysWhileAsleep = true;
 };
 
 // Result of a ray cast.
 struct RaycastHit2D {
     Collider2D* collider = nullptr;
-    Vec2 point;             // world units
-    Vec2 normal;            // unit, the surface normal at the hit
-    float fraction = 0.f;   // 0..1 along the cast's length (0: the origin lies inside)
-    float distance = 0.f;   // world units from the origin
+    Vec2 point;            // world units
+    Vec2 normal;           // unit, the surface normal at the hit
+    float fraction = 0.f;  // 0..1 along the cast's length (0: the origin lies inside)
+    float distance = 0.f;  // world units from the origin
 };
 
 // The 2D physics world over Box2D: owns the b2World, steps it at a fixed step of game time,
@@ -69,7 +70,7 @@ public:
     static PhysicsWorld* Current();
 
     // Steps on the app's FrameStage::Physics with the frame's game time (time scale 0: no
-    // step, no callbacks). The world must be destroyed or detached before the app.
+    // step, no callbacks). Detach (or destroy the world) before the app goes.
     void Attach(App& app);
     void Detach();
     // Adds game time and runs as many fixed steps as fit (at most maxStepsPerFrame).
@@ -163,7 +164,6 @@ private:
     void SyncEntryFromNode(detail::BodyEntry& e, const detail::ParentFrame& frame);
     void SyncEntryNow(detail::BodyEntry& e);
     void UpdateMass(detail::BodyEntry& e);
-    void WakeContacting(b2Body* body);
     void WakeOverlapping(b2Body* body);
     void CancelMove(detail::BodyEntry& e);
 
@@ -205,8 +205,8 @@ private:
     std::vector<Pair> m_Pairs;
     std::vector<Record> m_Records;
     std::int64_t m_StepIndex = 0;
-    bool m_PairsEnded = false;       // some pair ended since the last compaction
-    std::size_t m_AwakeBodies = 0;   // dynamic or kinematic bodies awake after the last step
+    bool m_PairsEnded = false;      // some pair ended since the last compaction
+    std::size_t m_AwakeBodies = 0;  // dynamic or kinematic bodies awake after the last step
     bool m_InStep = false;
     bool m_Delivering = false;
     double m_Accumulator = 0.0;  // seconds of game time not yet stepped

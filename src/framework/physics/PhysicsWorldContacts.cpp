@@ -57,8 +57,8 @@ namespace {
 enum class Phase { Enter, Stay, Exit };
 
 // Caches the ContactListener components of a collider's node (and of its body's node).
-void RefreshListeners(Collider2D& c, std::vector<detail::ListenerSlot>& slots,
-                      std::uint64_t& epoch, const Node* bodyNode) {
+void RefreshListeners(Collider2D& c, std::vector<detail::ListenerSlot>& slots, std::uint64_t& epoch,
+                      const Node* bodyNode) {
     std::uint64_t now = ContactListener::Epoch();
     if (epoch == now) {
         return;

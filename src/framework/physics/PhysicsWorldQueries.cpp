@@ -74,7 +74,8 @@ public:
         b2Transform identity;
         identity.SetIdentity();
         for (int i = 0; i < f->GetShape()->GetChildCount(); ++i) {
-            if (b2TestOverlap(&m_Circle, 0, f->GetShape(), i, identity, f->GetBody()->GetTransform())) {
+            if (b2TestOverlap(&m_Circle, 0, f->GetShape(), i, identity,
+                              f->GetBody()->GetTransform())) {
                 m_Out.push_back(ColliderOf(f));
                 break;
             }

@@ -11,7 +11,9 @@ namespace fw {
 
 namespace {
 
-float Cross(Vec2 o, Vec2 a, Vec2 b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
+float Cross(Vec2 o, Vec2 a, Vec2 b) {
+    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+}
 
 float SignedArea(const std::vector<Vec2>& p) {
     float a = 0.f;
@@ -204,7 +206,8 @@ std::vector<std::vector<Vec2>> PolygonCollider2D::Decompose(std::span<const Vec2
                     // Drop collinear junction vertices before counting.
                     std::vector<int> kept;
                     for (std::size_t k = 0; k < uni.size(); ++k) {
-                        Vec2 a = p[static_cast<std::size_t>(uni[(k + uni.size() - 1) % uni.size()])];
+                        Vec2 a =
+                            p[static_cast<std::size_t>(uni[(k + uni.size() - 1) % uni.size()])];
                         Vec2 b = p[static_cast<std::size_t>(uni[k])];
                         Vec2 c = p[static_cast<std::size_t>(uni[(k + 1) % uni.size()])];
                         if (std::fabs(Cross(a, b, c)) > eps) {

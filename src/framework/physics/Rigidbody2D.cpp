@@ -27,7 +27,9 @@ Rigidbody2D::~Rigidbody2D() {
     }
 }
 
-b2Body* Rigidbody2D::Body() const { return m_Entry ? m_Entry->body : nullptr; }
+b2Body* Rigidbody2D::Body() const {
+    return m_Entry ? m_Entry->body : nullptr;
+}
 
 bool Rigidbody2D::ShouldSimulate() const {
     return m_Def.simulated && Enabled() && GetNode() && GetNode()->ActiveInHierarchy() && !m_Dying;

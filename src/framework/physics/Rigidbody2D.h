@@ -22,16 +22,16 @@ enum class BodyType2D {
 // Rigidbody settings; the defaults are a 1 kg dynamic body under full gravity.
 struct Rigidbody2DDef {
     BodyType2D type = BodyType2D::Dynamic;
-    float gravityScale = 1.f;    // multiplier of the world gravity
-    float linearDrag = 0.f;      // Box2D linear damping, 1/s
-    float angularDrag = 0.05f;   // Box2D angular damping, 1/s
-    float mass = 1.f;            // kg; the colliders' density is set so the body has this mass
-    Vec2 velocity;               // world units per second
-    float angularVelocity = 0.f; // degrees per second, counter-clockwise
-    bool fixedRotation = false;  // never turns
-    bool simulated = true;       // false: out of the simulation (no contacts, no callbacks)
-    bool bullet = false;         // continuous collision against dynamic bodies too
-    bool allowSleep = true;      // may fall asleep when at rest
+    float gravityScale = 1.f;     // multiplier of the world gravity
+    float linearDrag = 0.f;       // Box2D linear damping, 1/s
+    float angularDrag = 0.05f;    // Box2D angular damping, 1/s
+    float mass = 1.f;             // kg; the colliders' density is set so the body has this mass
+    Vec2 velocity;                // world units per second
+    float angularVelocity = 0.f;  // degrees per second, counter-clockwise
+    bool fixedRotation = false;   // never turns
+    bool simulated = true;        // false: out of the simulation (no contacts, no callbacks)
+    bool bullet = false;          // continuous collision against dynamic bodies too
+    bool allowSleep = true;       // may fall asleep when at rest
 };
 
 // Makes its node a Box2D body: colliders on the node and its children become the body's

@@ -225,6 +225,44 @@ TEST_F(ContactCallbackTest, ExitOfADestroyedColliderKeepsItsIdentity) {
     EXPECT_EQ(m_Log.back(), "zone texit <gone>");
 }
 
+TEST_F(ContactCallbackTest, AMovedOrReenabledStaticTriggerSeesSleepingBodies) {
+    // The red line's raise: its trigger is switched off, moved up, switched on again, over a
+    // pile that is asleep by then.
+    MakeBox(Root(), "ground", {0.f, 0.f}, {20.f, 1.f});
+    fw::Node* ball = MakeBall(Root(), "ball", {0.f, 1.f}, 0.5f);
+    fw::Node* zone = MakeBox(Root(), "zone", {0.f, 5.f}, {4.f, 1.f}, 0, true);
+    zone->AddComponent<Recorder>(&m_Log);
+    for (int i = 0; i < 120; ++i) {
+        Step();
+    }
+    ASSERT_FALSE(ball->GetComponent<fw::Rigidbody2D>()->IsAwake());
+    ASSERT_TRUE(m_Log.empty());
+    zone->SetWorldPosition({0.f, 1.f, 0.f});
+    Step();
+    Step();
+    ASSERT_FALSE(m_Log.empty());
+    EXPECT_EQ(m_Log.front(), "zone tenter ball");
+    m_Log.clear();
+    for (int i = 0; i < 120; ++i) {
+        Step();  // back to sleep inside the zone
+    }
+    auto* box = zone->GetComponent<fw::BoxCollider2D>();
+    box->SetEnabled(false);
+    Step();
+    box->SetEnabled(true);
+    Step();
+    Step();
+    std::vector<std::string> seen;
+    for (const std::string& l : m_Log) {
+        if (l.find("tstay") == std::string::npos) {
+            seen.push_back(l);
+        }
+    }
+    // Disabled, the zone itself hears nothing (the ball would hear its exit); enabled again
+    // over the sleeping ball, it sees it enter.
+    EXPECT_EQ(seen, (std::vector<std::string>{"zone tenter ball"}));
+}
+
 TEST_F(ContactCallbackTest, TriggersSeeOnlyTheLayersTheMatrixAllows) {
     fw::PhysicsLayers& layers = m_World.Layers();
     int ground = layers.Register("Ground");
@@ -300,7 +338,7 @@ TEST_F(ContactCallbackTest, CollisionCarriesTheOtherSideAndContactPoints) {
     EXPECT_GE(probe->points, 1);
     EXPECT_NEAR(probe->normal.y, -1.f, 1e-3f);  // from the ball towards the ground
     EXPECT_NEAR(probe->point.y, 0.5f, 0.05f);
-    EXPECT_LT(probe->relVel.y, -3.f);           // the ball came down fast
+    EXPECT_LT(probe->relVel.y, -3.f);  // the ball came down fast
 }
 
 }  // namespace

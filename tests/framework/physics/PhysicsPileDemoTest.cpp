@@ -98,9 +98,8 @@ TEST(PhysicsPileDemo, SixtyBallsSettleInTheContainerAndAreDrawn) {
     struct Wall {
         fw::Vec2 centre, size;
     };
-    const std::vector<Wall> walls = {{{0.f, -8.25f}, {10.5f, 0.5f}},
-                                     {{-5.f, 0.f}, {0.5f, 16.f}},
-                                     {{5.f, 0.f}, {0.5f, 16.f}}};
+    const std::vector<Wall> walls = {
+        {{0.f, -8.25f}, {10.5f, 0.5f}}, {{-5.f, 0.f}, {0.5f, 16.f}}, {{5.f, 0.f}, {0.5f, 16.f}}};
     fw::Node* board = scene.Root().CreateChild("board");
     for (const Wall& w : walls) {
         MakeBox(*board, "wall", w.centre, w.size);

@@ -74,10 +74,10 @@ TEST_F(PhysicsQueryTest, RaycastHitsTheFirstColliderOfTheMaskedLayers) {
     EXPECT_EQ(hit->collider->GetNode()->Name(), "far");
     EXPECT_NEAR(hit->point.x, 4.5f, 1e-3f);
 
-    EXPECT_FALSE(m_World.Raycast({0.f, 0.f}, {1.f, 0.f}, 1.f));            // too short
-    EXPECT_FALSE(m_World.Raycast({0.f, 0.f}, {0.f, 1.f}, 100.f));          // misses
-    EXPECT_FALSE(m_World.Raycast({0.f, 0.f}, {0.f, 0.f}, 100.f));          // no direction
-    EXPECT_FALSE(m_World.Raycast({0.f, 0.f}, {1.f, 0.f}, 100.f, 1u << 0)); // wrong layers
+    EXPECT_FALSE(m_World.Raycast({0.f, 0.f}, {1.f, 0.f}, 1.f));             // too short
+    EXPECT_FALSE(m_World.Raycast({0.f, 0.f}, {0.f, 1.f}, 100.f));           // misses
+    EXPECT_FALSE(m_World.Raycast({0.f, 0.f}, {0.f, 0.f}, 100.f));           // no direction
+    EXPECT_FALSE(m_World.Raycast({0.f, 0.f}, {1.f, 0.f}, 100.f, 1u << 0));  // wrong layers
 
     hit = m_World.Raycast({5.f, 0.f}, {1.f, 0.f}, 10.f);  // starts inside "far"
     ASSERT_TRUE(hit);
@@ -99,7 +99,8 @@ TEST_F(PhysicsQueryTest, OverlapCircleFindsShapesItTouches) {
 
 TEST(PointInPolygon, EvenOddWithEdgesInside) {
     // A "U": concave notch between x 1..2 above y 1.
-    const std::vector<fw::Vec2> u = {{0, 0}, {3, 0}, {3, 3}, {2, 3}, {2, 1}, {1, 1}, {1, 3}, {0, 3}};
+    const std::vector<fw::Vec2> u = {{0, 0}, {3, 0}, {3, 3}, {2, 3},
+                                     {2, 1}, {1, 1}, {1, 3}, {0, 3}};
     struct Case {
         fw::Vec2 p;
         bool inside;
@@ -109,7 +110,8 @@ TEST(PointInPolygon, EvenOddWithEdgesInside) {
                    Case{{1.5f, 1.f}, true}, Case{{3.f, 3.f}, true}, Case{{4.f, 0.f}, false}}) {
         EXPECT_EQ(fw::PhysicsWorld::PointInPolygon(c.p, u), c.inside) << c.p.x << "," << c.p.y;
     }
-    EXPECT_FALSE(fw::PhysicsWorld::PointInPolygon({0.f, 0.f}, std::vector<fw::Vec2>{{0, 0}, {1, 1}}));
+    EXPECT_FALSE(
+        fw::PhysicsWorld::PointInPolygon({0.f, 0.f}, std::vector<fw::Vec2>{{0, 0}, {1, 1}}));
 }
 
 float Area(const std::vector<fw::Vec2>& p) {
@@ -132,10 +134,11 @@ std::vector<fw::Vec2> RegularPolygon(int n, float r) {
 }
 
 TEST(PolygonDecompose, SplitsIntoConvexPiecesOfAtMostEightThatCoverTheOutline) {
-    const std::vector<fw::Vec2> u = {{0, 0}, {3, 0}, {3, 3}, {2, 3}, {2, 1}, {1, 1}, {1, 3}, {0, 3}};
+    const std::vector<fw::Vec2> u = {{0, 0}, {3, 0}, {3, 3}, {2, 3},
+                                     {2, 1}, {1, 1}, {1, 3}, {0, 3}};
     std::vector<fw::Vec2> cw(u.rbegin(), u.rend());
-    for (const auto& outline : {u, cw, RegularPolygon(12, 1.f), RegularPolygon(40, 2.f),
-                                RegularPolygon(5, 1.f)}) {
+    for (const auto& outline :
+         {u, cw, RegularPolygon(12, 1.f), RegularPolygon(40, 2.f), RegularPolygon(5, 1.f)}) {
         auto pieces = fw::PolygonCollider2D::Decompose(outline);
         float total = 0.f;
         for (const auto& piece : pieces) {
@@ -181,7 +184,8 @@ TEST_F(PhysicsQueryTest, ConcavePolygonColliderCollidesAsItsOutline) {
     // A cup made of one concave polygon catches a ball dropped into it.
     fw::Node* cup = Root().CreateChild("cup");
     fw::PolygonCollider2DDef def;
-    def.points = {{-2, 0}, {2, 0}, {2, 3}, {1.5f, 3}, {1.5f, 0.5f}, {-1.5f, 0.5f}, {-1.5f, 3}, {-2, 3}};
+    def.points = {{-2, 0},      {2, 0},        {2, 3},     {1.5f, 3},
+                  {1.5f, 0.5f}, {-1.5f, 0.5f}, {-1.5f, 3}, {-2, 3}};
     auto* poly = cup->AddComponent<fw::PolygonCollider2D>(def);
     EXPECT_EQ(poly->Pieces().size(), 3u);
     fw::Node* ball = MakeBall(Root(), "ball", {0.f, 4.f}, 0.4f);

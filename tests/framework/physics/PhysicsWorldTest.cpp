@@ -179,9 +179,8 @@ TEST_F(PhysicsWorldTest, LayerChangedAtRunTimeTakesEffect) {
     m_World.Layers().SetCollision(0, ground, false);
     MakeBox(Root(), "floor", {0.f, 0.f}, {4.f, 2.f}, ground);
     fw::Node* ball = MakeBall(Root(), "ball", {0.f, 2.f}, 0.4f, 0);
-    fw::Node* other = MakeBall(Root(), "other", {3.f, 2.f}, 0.4f, 0);
-    other->GetComponent<fw::Rigidbody2D>()->SetGravityScale(0.f);
-    ball->SetLayer(ground);  // detected before the next step
+    m_World.Step(m_World.FixedStep());  // the matrix change is applied
+    ball->SetLayer(ground);             // detected before the next step
     StepFor(m_World, 1.f);
     EXPECT_NEAR(ball->WorldPosition().y, 1.4f, 0.02f);
     // A matrix change applies to fixtures that already exist.
