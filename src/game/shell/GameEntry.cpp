@@ -5,7 +5,9 @@
 #include "framework/settings/PreferenceStore.h"
 #include "framework/settings/SettingComponent.h"
 #include "framework/settings/SettingsDatabase.h"
+#include "game/net/CommandHandler.h"
 #include "game/net/GMTimeUtils.h"
+#include "game/player/PlayerService.h"
 #include "game/shell/GMConfigComponent.h"
 #include "game/util/StringUtils.h"
 #include "framework/core/ComponentFactory.h"
@@ -29,6 +31,8 @@ StringUtilsSettings StringUtilsSettingsFrom(const GMConfigComponent& config) {
 GameEntry::GameEntry(fw::App& app) : m_App(app) {}
 
 GameEntry::~GameEntry() {
+    m_TimeRepeat.reset();
+    m_PlayerDataFlush.reset();
     // Entities and sounds go before the scene and the resources they were made from.
     m_Render.reset();
     m_Entity.reset();
@@ -39,6 +43,11 @@ GameEntry::~GameEntry() {
     m_Physics.reset();
     m_DataTable.reset();
     m_Resource.reset();
+    PlayerService::SetServerGateway(nullptr);
+    m_Gateway.reset();
+    m_Download.reset();
+    m_WebRequest.reset();
+    m_Http.reset();
     if (m_Setting) {
         m_Setting->Save();
     }
@@ -78,6 +87,19 @@ void GameEntry::Start() {
         [loc = m_Localization.get()](const std::string& text) { return loc->ParseData(text); });
     m_Config->InitDefaultDictionary();
 
+    // Server communication: one libcurl multi handle polled in the Web stage.
+    m_Http = std::make_unique<fw::HttpClient>();
+    m_Http->Attach(m_App);
+    fw::WebRequestComponentDef webDef;
+    webDef.timeout = m_Config->WebRequestTimeout;
+    webDef.maxReplyBytes = m_Config->NetMaxReplySize;
+    m_WebRequest = std::make_unique<fw::WebRequestComponent>(*m_Http, &m_App.Event(), webDef);
+    m_Download = std::make_unique<fw::DownloadComponent>(*m_Http, &m_App.Event());
+    WebRequest() = m_WebRequest.get();
+    Download() = m_Download.get();
+    m_Gateway = std::make_unique<PlayerServerGateway>();
+    PlayerService::SetServerGateway(m_Gateway.get());
+
     // Settings and preferences share one database in the data directory. Normal sync: a change
     // survives the app being killed at any point after the frame that made it; an fsync per
     // frame would stall frames for no gain a player notices.
@@ -99,6 +121,15 @@ void GameEntry::Start() {
     });
 
     StartRuntime();
+    // Self-saving preference records are flushed when the app goes to the background.
+    m_PlayerDataFlush = std::make_unique<GamePlayerData>(m_App);
+
+    // The one-second tick of the daily rules and the lifecycle duties.
+    TimeRepeatHooks hooks;
+    hooks.initCommandHandler = [] { CommandHandler::Instance().InitData(); };
+    m_TimeRepeat = std::make_unique<TimeRepeat>(hooks);
+    m_TimeRepeat->Attach(m_App);
+    m_TimeRepeat->Start();
     fw::Log::Info("Game entry started.");
 }
 
@@ -119,7 +150,11 @@ void GameEntry::StartRuntime() {
     m_DataTable->Attach(m_App);
     DataTable() = m_DataTable.get();
 
-    m_Physics = std::make_unique<fw::PhysicsWorld>();
+    // Sleeping fruits need no stay callbacks: landing, merging and the red line all work from
+    // enter, exit and the stays of bodies that are awake.
+    fw::PhysicsWorldDef physicsDef;
+    physicsDef.staysWhileAsleep = false;
+    m_Physics = std::make_unique<fw::PhysicsWorld>(physicsDef);
     m_Physics->Attach(m_App);
     Physics() = m_Physics.get();
     m_Tweens = std::make_unique<fw::TweenManager>(m_App);

@@ -15,6 +15,11 @@ class SettingsDatabase;
 #include "framework/data/DataTableComponent.h"
 #include "framework/entity/EntityComponent.h"
 #include "framework/localization/LocalizationComponent.h"
+#include "framework/net/DownloadComponent.h"
+#include "framework/net/HttpClient.h"
+#include "framework/net/WebRequestComponent.h"
+#include "game/net/PlayerServerGateway.h"
+#include "game/shell/TimeRepeat.h"
 #include "framework/physics/PhysicsWorld.h"
 #include "framework/render/Camera.h"
 #include "framework/render/RenderSystem.h"
@@ -22,6 +27,7 @@ class SettingsDatabase;
 #include "framework/routine/RoutineRunner.h"
 #include "framework/scene/Node.h"
 #include "framework/tween/TweenManager.h"
+#include "game/player/GamePlayerData.h"
 
 namespace tavrik {
 
@@ -53,6 +59,10 @@ private:
     std::unique_ptr<fw::SettingComponent> m_Setting;
     std::unique_ptr<fw::PreferenceStore> m_Preferences;
     std::unique_ptr<fw::LocalizationComponent> m_Localization;
+    std::unique_ptr<fw::HttpClient> m_Http;
+    std::unique_ptr<fw::WebRequestComponent> m_WebRequest;
+    std::unique_ptr<fw::DownloadComponent> m_Download;
+    std::unique_ptr<PlayerServerGateway> m_Gateway;
     std::unique_ptr<fw::Scene> m_Scene;
     std::unique_ptr<fw::ResourceComponent> m_Resource;
     std::unique_ptr<fw::DataTableComponent> m_DataTable;
@@ -62,6 +72,8 @@ private:
     std::unique_ptr<fw::SoundComponent> m_Sound;
     std::unique_ptr<fw::EntityComponent> m_Entity;
     std::unique_ptr<fw::RenderSystem> m_Render;
+    std::unique_ptr<GamePlayerData> m_PlayerDataFlush;
+    std::unique_ptr<TimeRepeat> m_TimeRepeat;
     fw::Camera* m_MainCamera = nullptr;
 };
 
