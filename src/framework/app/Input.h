@@ -59,10 +59,24 @@ public:
     // Applies this frame's raw input; called once per frame before anything reads the touch.
     void BeginFrame();
 
-    int TouchCount() const { return m_Touch ? 1 : 0; }
+    int TouchCount() const { return HasTouch() ? 1 : 0; }
     // The current touch; only valid when TouchCount() is 1.
     const Touch& GetTouch() const { return *m_Touch; }
-    bool HasTouch() const { return m_Touch.has_value(); }
+    bool HasTouch() const { return m_Touch.has_value() && m_CaptureOwner == nullptr; }
+
+    // A modal layer (a full-screen ad) takes the touch for itself: while captured, HasTouch()
+    // is false for everyone and only the owner reads the touch through CapturedTouch().
+    void SetCapture(const void* owner) { m_CaptureOwner = owner; }
+    void ReleaseCapture(const void* owner) {
+        if (m_CaptureOwner == owner) {
+            m_CaptureOwner = nullptr;
+        }
+    }
+    bool IsCaptured() const { return m_CaptureOwner != nullptr; }
+    // The touch for the capturing owner; null for anyone else or when there is no touch.
+    const Touch* CapturedTouch(const void* owner) const {
+        return owner != nullptr && owner == m_CaptureOwner && m_Touch ? &*m_Touch : nullptr;
+    }
 
     Vec3 Acceleration() const { return m_Acceleration; }
     // Sets the reading directly (tests); it holds until a device or the simulation moves it.
@@ -86,6 +100,7 @@ private:
 
     std::deque<RawTouchEvent> m_Pending;
     std::optional<Touch> m_Touch;
+    const void* m_CaptureOwner = nullptr;
     std::optional<std::int64_t> m_ActiveFinger;
     bool m_EndedLastFrame = false;
     bool m_MovedThisFrame = false;

@@ -7,7 +7,15 @@
 #include "framework/settings/SettingsDatabase.h"
 #include "game/net/CommandHandler.h"
 #include "game/net/GMTimeUtils.h"
+#include "game/platform/PlatformRegistry.h"
+#include "game/platform/StatisticsService.h"
 #include "game/player/PlayerService.h"
+#include "game/board/BoardComponentFactories.h"
+#include "game/board/BoardLayers.h"
+#include "game/screens/SmallForms.h"
+#include "game/ui/GameUiTypes.h"
+#include "game/ui/SoundExtension.h"
+#include "game/ui/UGuiGroupHelper.h"
 #include "game/shell/GMConfigComponent.h"
 #include "game/util/StringUtils.h"
 #include "framework/core/ComponentFactory.h"
@@ -28,11 +36,18 @@ StringUtilsSettings StringUtilsSettingsFrom(const GMConfigComponent& config) {
 
 }  // namespace
 
-GameEntry::GameEntry(fw::App& app) : m_App(app) {}
+GameEntry::GameEntry(fw::App& app, GameEntryDef def) : m_App(app), m_Def(std::move(def)) {}
 
 GameEntry::~GameEntry() {
+    m_Procedures.reset();
     m_TimeRepeat.reset();
     m_PlayerDataFlush.reset();
+    m_Ui.reset();
+    // The ad overlay unhooks itself from the renderer, the UI and the input: before those go.
+    m_Kinaro.reset();
+    m_TalkingData.reset();
+    m_Platform.reset();
+    PlayerService::SetHooks({});
     // Entities and sounds go before the scene and the resources they were made from.
     m_Render.reset();
     m_Entity.reset();
@@ -121,16 +136,48 @@ void GameEntry::Start() {
     });
 
     StartRuntime();
+    StartPlatform();
     // Self-saving preference records are flushed when the app goes to the background.
     m_PlayerDataFlush = std::make_unique<GamePlayerData>(m_App);
 
     // The one-second tick of the daily rules and the lifecycle duties.
     TimeRepeatHooks hooks;
     hooks.initCommandHandler = [] { CommandHandler::Instance().InitData(); };
+    hooks.initSdk = [this] { m_Kinaro->InitSDK(); };
+    hooks.isLoadAndShowAd = [this] { return m_Kinaro->IsLoadAndShowAD; };
+    hooks.clearLoadAndShowAd = [this] { m_Kinaro->IsLoadAndShowAD = false; };
+    hooks.enterForeground = [this] { m_Platform->EnterForeground(); };
     m_TimeRepeat = std::make_unique<TimeRepeat>(hooks);
     m_TimeRepeat->Attach(m_App);
     m_TimeRepeat->Start();
+
+    GameProceduresDef procDef;
+    procDef.isTablet = m_Def.isTablet ? m_Def.isTablet
+                                      : [] { return Platform() != nullptr && Platform()->IsIpad(); };
+    m_Procedures = std::make_unique<GameProcedures>(m_App, procDef);
+    m_Procedures->Start();
     fw::Log::Info("Game entry started.");
+}
+
+void GameEntry::StartPlatform() {
+    m_Platform = std::make_unique<PlatformComponent>();
+    Platform() = m_Platform.get();
+    m_TalkingData = std::make_unique<TalkingDataComponent>();
+    PlatformRegistry::TalkingData() = m_TalkingData.get();
+    m_TalkingData->Start();
+    m_Kinaro = std::make_unique<KinaroComponent>();
+    PlatformRegistry::Kinaro() = m_Kinaro.get();
+
+    PlayerServiceHooks hooks;
+    hooks.statisticsEvent = [](int id, int idx, const std::string& k, const std::string& p) {
+        StatisticsService::Event(static_cast<StatisticsConstants>(id), idx, k, p, true);
+    };
+    hooks.customEvent = [this](const std::string& name,
+                               const std::map<std::string, std::string>& params) {
+        m_TalkingData->SendTalkingDataEvent(name, StatisticsParams(params.begin(), params.end()));
+    };
+    hooks.stopMusic = [this] { SoundExtension::StopMusic(*m_Sound); };
+    PlayerService::SetHooks(hooks);
 }
 
 void GameEntry::StartRuntime() {
@@ -187,12 +234,16 @@ void GameEntry::StartRuntime() {
     builtin->CreateChild("UI");
     root.CreateChild("Customs");
     fw::Node* cameraNode = root.CreateChild("Main Camera");
-    m_MainCamera = cameraNode->AddComponent<fw::Camera>(9.6f);
+    m_MainCamera = cameraNode->AddComponent<fw::Camera>(6.f);
     MainCamera() = m_MainCamera;
 
+    // Entity templates name board components and physics layers.
+    RegisterBoardComponentFactories();
+    BoardLayers::Install(*m_Physics);
     fw::FactoryContext ctx;
     ctx.app = &m_App;
     ctx.resolve = resolve;
+    ctx.layerByName = [](std::string_view name) { return BoardLayers::Find(name); };
     m_Entity = std::make_unique<fw::EntityComponent>(m_App, *entityRoot, resolve, ctx);
     for (const char* group : {"Level", "Player", "Effect"}) {
         m_Entity->AddEntityGroup(group);
@@ -204,6 +255,19 @@ void GameEntry::StartRuntime() {
     m_Render = std::make_unique<fw::RenderSystem>(m_App, *m_Scene);
     m_Render->SetMainCamera(m_MainCamera);
     Render() = m_Render.get();
+
+    // The UI canvas over the board, with the form groups the form table names.
+    fw::UIComponentDef uiDef;
+    uiDef.groupHelper = [](const std::string&) -> std::unique_ptr<fw::UIGroupHelper> {
+        return std::make_unique<UGuiGroupHelper>();
+    };
+    m_Ui = std::make_unique<fw::UIComponent>(m_App, *m_Resource, m_Render.get(), uiDef);
+    m_Ui->AddUIGroup("Default", 0);
+    m_Ui->AddUIGroup("Second", 1);
+    m_Ui->AddUIGroup("Third", 2);
+    UI() = m_Ui.get();
+    GameUiTypes::Register();
+    SmallForms::Register();
 }
 
 

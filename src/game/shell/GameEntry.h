@@ -27,16 +27,27 @@ class SettingsDatabase;
 #include "framework/routine/RoutineRunner.h"
 #include "framework/scene/Node.h"
 #include "framework/tween/TweenManager.h"
+#include "framework/ui/UIComponent.h"
+#include "game/shell/GameProcedures.h"
 #include "game/player/GamePlayerData.h"
+#include "game/platform/KinaroComponent.h"
+#include "game/platform/PlatformComponent.h"
+#include "game/platform/TalkingDataComponent.h"
 
 namespace tavrik {
 
 // The game's application entry. It builds the game's own components, fills the registry with
 // them and with the framework's components, and hooks them into the app's frame. It lives for
 // the whole run; its destructor clears the registry again.
+// Choices a test or a platform port makes before start-up.
+struct GameEntryDef {
+    // Whether the device is a tablet; none: ask the platform component.
+    std::function<bool()> isTablet;
+};
+
 class GameEntry : public GameEntryBase {
 public:
-    explicit GameEntry(fw::App& app);
+    explicit GameEntry(fw::App& app, GameEntryDef def = {});
     ~GameEntry();
     GameEntry(const GameEntry&) = delete;
     GameEntry& operator=(const GameEntry&) = delete;
@@ -45,15 +56,20 @@ public:
     // reason (a bad configuration value names its file and field).
     void Start();
 
+    // The app phases (null before Start()).
+    GameProcedures* Procedures() const { return m_Procedures.get(); }
+
     // Command-line options the game adds to the framework's.
     static std::vector<fw::ExtraOptionSpec> ExtraOptions();
 
 private:
     void StartRuntime();
+    void StartPlatform();
 
     // Declaration order is construction order; destruction runs backwards, so everything that
     // holds textures or scene nodes dies before the scene and the app's renderer.
     fw::App& m_App;
+    GameEntryDef m_Def;
     std::unique_ptr<GMConfigComponent> m_Config;
     std::unique_ptr<fw::SettingsDatabase> m_SettingsDb;
     std::unique_ptr<fw::SettingComponent> m_Setting;
@@ -72,9 +88,15 @@ private:
     std::unique_ptr<fw::SoundComponent> m_Sound;
     std::unique_ptr<fw::EntityComponent> m_Entity;
     std::unique_ptr<fw::RenderSystem> m_Render;
+    std::unique_ptr<fw::UIComponent> m_Ui;
+    std::unique_ptr<PlatformComponent> m_Platform;
+    std::unique_ptr<TalkingDataComponent> m_TalkingData;
+    std::unique_ptr<KinaroComponent> m_Kinaro;
     std::unique_ptr<GamePlayerData> m_PlayerDataFlush;
     std::unique_ptr<TimeRepeat> m_TimeRepeat;
     fw::Camera* m_MainCamera = nullptr;
+    // Last: the app phases drive everything above.
+    std::unique_ptr<GameProcedures> m_Procedures;
 };
 
 }  // namespace tavrik

@@ -1,5 +1,7 @@
 #include "game/shell/GameEntryBase.h"
 
+#include "game/platform/PlatformRegistry.h"
+
 namespace tavrik {
 
 void GameEntryBase::Init() {
@@ -25,6 +27,7 @@ void GameEntryBase::Init() {
     Tweens() = nullptr;
     Routines() = nullptr;
     MainCamera() = nullptr;
+    PlatformRegistry::Init();
 }
 
 }  // namespace tavrik

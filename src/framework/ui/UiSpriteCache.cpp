@@ -1,0 +1,217 @@
+#include "framework/ui/UiSpriteCache.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "framework/log/Log.h"
+#include "framework/resource/ResourceComponent.h"
+
+namespace fw {
+
+namespace {
+
+// "Assets/a/b/c.png" -> ("Assets/a/b/", "c").
+std::pair<std::string, std::string> SplitPath(std::string_view logicalPath) {
+    const std::size_t slash = logicalPath.find_last_of('/');
+    std::string folder = slash == std::string_view::npos
+                             ? std::string()
+                             : std::string(logicalPath.substr(0, slash + 1));
+    std::string file(slash == std::string_view::npos ? logicalPath : logicalPath.substr(slash + 1));
+    const std::size_t dot = file.find_last_of('.');
+    if (dot != std::string::npos) {
+        file.resize(dot);
+    }
+    return {folder, file};
+}
+
+}  // namespace
+
+UiSpriteCache::UiSpriteCache(ResourceComponent& resources, std::string folder)
+    : m_Resources(resources), m_Folder(std::move(folder)) {
+    if (!m_Folder.empty() && m_Folder.back() != '/') {
+        m_Folder.push_back('/');
+    }
+}
+
+UiSpriteCache::~UiSpriteCache() {
+    Clear();
+}
+
+void UiSpriteCache::Clear() {
+    m_Sprites.clear();
+    m_Slices.clear();
+    for (auto& [path, texture] : m_Grey) {
+        SDL_DestroyTexture(texture);
+    }
+    m_Grey.clear();
+    m_Masks.clear();
+}
+
+std::shared_ptr<const UiAlphaMask> UiSpriteCache::AlphaMask(const UiSprite& sprite) {
+    if (sprite.logicalPath.empty()) {
+        return nullptr;
+    }
+    auto it = m_Masks.find(sprite.logicalPath);
+    if (it != m_Masks.end()) {
+        return it->second;
+    }
+    std::shared_ptr<UiAlphaMask> mask;
+    try {
+        const std::filesystem::path file = m_Resources.Resolve(sprite.logicalPath);
+        SDL_Surface* loaded = IMG_Load(file.c_str());
+        SDL_Surface* rgba =
+            loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
+        if (loaded) {
+            SDL_FreeSurface(loaded);
+        }
+        if (rgba) {
+            mask = std::make_shared<UiAlphaMask>();
+            mask->width = rgba->w;
+            mask->height = rgba->h;
+            mask->alpha.resize(static_cast<std::size_t>(rgba->w) *
+                               static_cast<std::size_t>(rgba->h));
+            SDL_LockSurface(rgba);
+            for (int y = 0; y < rgba->h; ++y) {
+                const auto* row = static_cast<const Uint8*>(rgba->pixels) + y * rgba->pitch;
+                for (int x = 0; x < rgba->w; ++x) {
+                    mask->alpha[static_cast<std::size_t>(y) * static_cast<std::size_t>(rgba->w) +
+                                static_cast<std::size_t>(x)] = row[x * 4 + 3];
+                }
+            }
+            SDL_UnlockSurface(rgba);
+            SDL_FreeSurface(rgba);
+        }
+    } catch (const std::exception& e) {
+        Log::Warning("Alpha of '" + sprite.logicalPath + "' cannot be read: " + e.what());
+    }
+    m_Masks.emplace(sprite.logicalPath, mask);
+    return mask;
+}
+
+std::string UiSpriteCache::PathOf(std::string_view name) const {
+    return m_Folder + std::string(name) + ".png";
+}
+
+UiSpriteBorder UiSpriteCache::BorderOf(const std::string& logicalPath) {
+    auto [folder, stem] = SplitPath(logicalPath);
+    auto found = m_Slices.find(folder);
+    if (found == m_Slices.end()) {
+        std::map<std::string, UiSpriteBorder> borders;
+        const std::string file = folder + std::string(kSlicesFile);
+        if (m_Resources.Exists(file)) {
+            try {
+                const nlohmann::json json = nlohmann::json::parse(m_Resources.ReadText(file));
+                for (const auto& [key, value] : json.items()) {
+                    UiSpriteBorder b;
+                    b.left = value.value("left", 0.f);
+                    b.bottom = value.value("bottom", 0.f);
+                    b.right = value.value("right", 0.f);
+                    b.top = value.value("top", 0.f);
+                    borders[key] = b;
+                }
+            } catch (const std::exception& e) {
+                Log::Warning("Slice file '" + file + "' cannot be read: " + e.what());
+            }
+        }
+        found = m_Slices.emplace(folder, std::move(borders)).first;
+    }
+    auto it = found->second.find(stem);
+    return it == found->second.end() ? UiSpriteBorder{} : it->second;
+}
+
+std::shared_ptr<const UiSprite> UiSpriteCache::Get(std::string_view name) {
+    const std::string key(name);
+    auto it = m_Sprites.find(key);
+    if (it != m_Sprites.end()) {
+        return it->second;
+    }
+    const std::string path = PathOf(name);
+    SDL_Texture* texture = nullptr;
+    try {
+        texture = m_Resources.GetTexture(path);
+    } catch (const std::exception& e) {
+        throw std::runtime_error("UI sprite '" + key + "' cannot be read: " + e.what());
+    }
+    auto sprite = std::const_pointer_cast<UiSprite>(FromTexture(path, texture));
+    sprite->name = key;
+    m_Sprites.emplace(key, sprite);
+    return sprite;
+}
+
+std::shared_ptr<const UiSprite> UiSpriteCache::TryGet(std::string_view name) {
+    try {
+        return Get(name);
+    } catch (const std::exception& e) {
+        if (!m_Warned[std::string(name)]) {
+            m_Warned[std::string(name)] = true;
+            Log::Warning(e.what());
+        }
+        return nullptr;
+    }
+}
+
+std::shared_ptr<const UiSprite> UiSpriteCache::FromTexture(std::string_view logicalPath,
+                                                           SDL_Texture* texture) {
+    auto sprite = std::make_shared<UiSprite>();
+    const std::string path(logicalPath);
+    std::string name = SplitPath(path).second;
+    if (path.starts_with(m_Folder) && path.size() > m_Folder.size() + 4) {
+        name = path.substr(m_Folder.size(), path.size() - m_Folder.size() - 4);
+    }
+    sprite->name = name;
+    sprite->logicalPath = path;
+    sprite->texture = texture;
+    const Vec2 size = texture ? ResourceComponent::TextureSize(texture) : Vec2{};
+    sprite->textureSize = size;
+    sprite->rect = SDL_Rect{0, 0, static_cast<int>(size.x), static_cast<int>(size.y)};
+    sprite->border = BorderOf(path);
+    return sprite;
+}
+
+SDL_Texture* UiSpriteCache::GreyTexture(const UiSprite& sprite) {
+    if (sprite.logicalPath.empty() || !m_Resources.Renderer()) {
+        return nullptr;
+    }
+    auto it = m_Grey.find(sprite.logicalPath);
+    if (it != m_Grey.end()) {
+        return it->second;
+    }
+    SDL_Texture* grey = nullptr;
+    try {
+        const std::filesystem::path file = m_Resources.Resolve(sprite.logicalPath);
+        SDL_Surface* loaded = IMG_Load(file.c_str());
+        SDL_Surface* rgba =
+            loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
+        if (loaded) {
+            SDL_FreeSurface(loaded);
+        }
+        if (rgba) {
+            SDL_LockSurface(rgba);
+            for (int y = 0; y < rgba->h; ++y) {
+                auto* row = static_cast<Uint8*>(rgba->pixels) + y * rgba->pitch;
+                for (int x = 0; x < rgba->w; ++x) {
+                    Uint8* px = row + x * 4;
+                    const int l = (px[0] * 77 + px[1] * 150 + px[2] * 29) >> 8;
+                    px[0] = px[1] = px[2] = static_cast<Uint8>(l);
+                }
+            }
+            SDL_UnlockSurface(rgba);
+            grey = SDL_CreateTextureFromSurface(m_Resources.Renderer(), rgba);
+            SDL_FreeSurface(rgba);
+            if (grey) {
+                SDL_SetTextureBlendMode(grey, SDL_BLENDMODE_BLEND);
+            }
+        }
+    } catch (const std::exception& e) {
+        Log::Warning("Grey copy of '" + sprite.logicalPath + "' cannot be made: " + e.what());
+    }
+    m_Grey.emplace(sprite.logicalPath, grey);
+    return grey;
+}
+
+}  // namespace fw

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "framework/ui/UiSprite.h"
+
+struct SDL_Texture;
+
+namespace fw {
+
+class ResourceComponent;
+
+// UI sprites by name: "<folder><name>.png" read through the resource component, with 9-slice
+// insets from the "slices.json" beside the picture ({"panel": {"left": 72, "top": 72, "right":
+// 72, "bottom": 72, ...}}; a sprite the file does not list has none). Also makes and keeps the
+// greyscale copies that the grey material draws with.
+class UiSpriteCache {
+public:
+    static constexpr std::string_view kDefaultFolder = "Assets/GameMain/GMResources/UI/Sprites/";
+    static constexpr std::string_view kSlicesFile = "slices.json";
+
+    explicit UiSpriteCache(ResourceComponent& resources,
+                           std::string folder = std::string(kDefaultFolder));
+    ~UiSpriteCache();
+    UiSpriteCache(const UiSpriteCache&) = delete;
+    UiSpriteCache& operator=(const UiSpriteCache&) = delete;
+
+    const std::string& Folder() const { return m_Folder; }
+    // "<folder><name>.png".
+    std::string PathOf(std::string_view name) const;
+    // The sprite of that name. Throws std::runtime_error naming the sprite and the file when it
+    // cannot be read.
+    std::shared_ptr<const UiSprite> Get(std::string_view name);
+    // The same, null when it cannot be read (the reason is logged as a warning once).
+    std::shared_ptr<const UiSprite> TryGet(std::string_view name);
+    // A sprite of a texture loaded elsewhere (whole texture; insets from the slices file of the
+    // picture's folder). name: the picture's name inside the sprite folder, or its stem.
+    std::shared_ptr<const UiSprite> FromTexture(std::string_view logicalPath, SDL_Texture* texture);
+    // A desaturated copy of the sprite's texture, made from its file once; null when the
+    // sprite has no file or the file cannot be read.
+    SDL_Texture* GreyTexture(const UiSprite& sprite);
+    // The alpha channel of the sprite's file, read once; null when it has none or cannot be
+    // read.
+    std::shared_ptr<const UiAlphaMask> AlphaMask(const UiSprite& sprite);
+
+    // Forgets every sprite and frees the grey copies.
+    void Clear();
+
+private:
+    UiSpriteBorder BorderOf(const std::string& logicalPath);
+
+    ResourceComponent& m_Resources;
+    std::string m_Folder;
+    std::unordered_map<std::string, std::shared_ptr<const UiSprite>> m_Sprites;  // by name
+    std::map<std::string, std::map<std::string, UiSpriteBorder>> m_Slices;       // folder -> stem
+    std::unordered_map<std::string, SDL_Texture*> m_Grey;  // logical path -> grey copy
+    std::unordered_map<std::string, std::shared_ptr<const UiAlphaMask>> m_Masks;
+    std::map<std::string, bool> m_Warned;
+};
+
+}  // namespace fw

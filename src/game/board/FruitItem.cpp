@@ -1,0 +1,66 @@
+#include "game/board/FruitItem.h"
+
+#include <string>
+
+#include "framework/datanode/DataNodeComponent.h"
+#include "framework/event/EventComponent.h"
+#include "framework/localization/LocalizationComponent.h"
+#include "framework/ui/Text.h"
+#include "game/board/BoardKeys.h"
+#include "game/board/FormServices.h"
+#include "game/board/FruitEventArgs.h"
+#include "game/player/PlayerService.h"
+#include "game/shell/GameEntryBase.h"
+#include "game/ui/UIUtils.h"
+
+namespace tavrik {
+
+void FruitItem::Register() {
+    RegisterForm<FruitItem>("FruitItem");
+}
+
+void FruitItem::OnInit(const std::any& userData) {
+    UGuiForm::OnInit(userData);
+    AddAction("OnFruitClick", [this] { OnFruitClick(); });
+}
+
+void FruitItem::OnOpen(const std::any& userData) {
+    UGuiForm::OnOpen(userData);
+    const auto* data = std::any_cast<FruitData>(&userData);
+    if (!data) {
+        m_FruitData.reset();
+        return;
+    }
+    m_FruitData = *data;
+    UIUtils::ReplaceUIImage(GetObject("Image_FruitIcon"),
+                            fw::LocalizationComponent::Format(
+                                iconPath, {std::to_string(m_FruitData->FruitId)}));
+    ShowCount();
+}
+
+void FruitItem::ShowCount() {
+    if (fw::Text* text = FindText("Text_FruitNum"); text && m_FruitData) {
+        text->SetText(std::to_string(m_FruitData->FruitNums));
+    }
+}
+
+void FruitItem::OnFruitClick() {
+    // An entry whose fruits are spent gives nothing: the bag must not go below zero.
+    if (!m_FruitData || m_FruitData->FruitNums <= 0) {
+        return;
+    }
+    FormServices::PlayUISound(FormServices::kButtonSound);
+    if (fw::DataNodeComponent* data = GameEntryBase::DataNode()) {
+        data->SetInt(DataNodeKey::ChangeFruitID, m_FruitData->FruitId);
+    }
+    if (fw::EventComponent* events = GameEntryBase::Event()) {
+        events->Fire<FruitEventArgs>(this, FruitEvent::ChangeFruit);
+    }
+    if (PlayerService* player = FormServices::Player()) {
+        player->ChangeFruitNum(m_FruitData->FruitId, -1);
+    }
+    m_FruitData->FruitNums -= 1;
+    ShowCount();
+}
+
+}  // namespace tavrik

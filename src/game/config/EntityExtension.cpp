@@ -1,0 +1,128 @@
+#include "game/config/EntityExtension.h"
+
+#include <string>
+
+#include "framework/data/DataTableComponent.h"
+#include "framework/entity/EntityComponent.h"
+#include "framework/log/Log.h"
+#include "game/board/Entity.h"
+#include "game/board/FruitEntity.h"
+#include "game/board/LevelEntity.h"
+#include "game/board/MergeEffectEntity.h"
+#include "game/config/AssetUtility.h"
+#include "game/config/GMEntityInfo.h"
+#include "game/shell/GameEntryBase.h"
+
+namespace tavrik {
+
+std::int32_t EntityExtension::ShowEntity(const fw::EntityLogicType& logicType,
+                                         std::string_view entityGroup, std::int32_t priority,
+                                         std::shared_ptr<EntityData> data) {
+    if (data == nullptr) {
+        fw::Log::Warning("Data is invalid.");
+        return 0;
+    }
+    const GMEntityInfo* row = nullptr;
+    if (fw::DataTableComponent* tables = GameEntryBase::DataTable()) {
+        if (auto* table = tables->GetDataTable<GMEntityInfo>()) {
+            row = table->GetDataRow(data->TypeId());
+        }
+    }
+    if (row == nullptr) {
+        fw::Log::Warning("Can not load entity id '" + std::to_string(data->TypeId()) +
+                         "' from data table.");
+        return 0;
+    }
+    fw::EntityComponent* entities = GameEntryBase::Entity();
+    if (entities == nullptr) {
+        fw::Log::Warning("Can not show entity '" + std::to_string(data->Id()) +
+                         "': there is no entity component.");
+        return 0;
+    }
+    const std::int32_t id = data->Id();
+    entities->ShowEntity(id, logicType, AssetUtility::GetEntityAsset(row->AssetName()), entityGroup,
+                         priority, std::any(std::move(data)));
+    return id;
+}
+
+std::int32_t EntityExtension::ShowMergeEffectEntity(std::shared_ptr<EntityData> data) {
+    return ShowEntity(fw::EntityLogicType::Of<MergeEffectEntity>(), EffectGroupName, 0,
+                      std::move(data));
+}
+
+std::int32_t EntityExtension::ShowFruitEntity(std::shared_ptr<EntityData> data) {
+    return ShowEntity(fw::EntityLogicType::Of<FruitEntity>(), FruitGroupName, 0, std::move(data));
+}
+
+std::int32_t EntityExtension::ShowLevelEntity(std::shared_ptr<EntityData> data) {
+    return ShowEntity(fw::EntityLogicType::Of<LevelEntity>(), LevelGroupName, 0, std::move(data));
+}
+
+Entity* EntityExtension::GetGameEntity(std::int32_t entityId) {
+    fw::EntityComponent* entities = GameEntryBase::Entity();
+    return entities != nullptr ? entities->GetEntity<Entity>(entityId) : nullptr;
+}
+
+void EntityExtension::HideEntity(Entity& entity) {
+    const EntityData* data = entity.GetEntityData();
+    if (data != nullptr && data->ParentEntityId() != 0) {
+        DetachAndHideEntity(entity.Id());
+    } else if (data != nullptr && data->ParentTransform() != nullptr) {
+        HideChangeParentEntity(entity.Id());
+    } else if (fw::EntityComponent* entities = GameEntryBase::Entity()) {
+        if (entities->HasEntity(entity.Id())) {
+            entities->HideEntity(entity.Id());
+        }
+    }
+}
+
+void EntityExtension::DetachAndHideEntity(std::int32_t entityId) {
+    fw::EntityComponent* entities = GameEntryBase::Entity();
+    if (entities == nullptr) {
+        return;
+    }
+    if (entities->IsLoadingEntity(entityId)) {
+        entities->HideEntity(entityId);
+        return;
+    }
+    if (entities->HasEntity(entityId)) {
+        entities->DetachEntity(entityId);
+        entities->HideEntity(entityId);
+    }
+}
+
+void EntityExtension::HideChangeParentEntity(std::int32_t entityId) {
+    fw::EntityComponent* entities = GameEntryBase::Entity();
+    if (entities == nullptr) {
+        return;
+    }
+    if (entities->IsLoadingEntity(entityId)) {
+        entities->HideEntity(entityId);
+        return;
+    }
+    fw::EntityLogic* entity = entities->GetEntity(entityId);
+    if (entity == nullptr) {
+        return;
+    }
+    if (fw::EntityGroup* group = entity->GetEntityGroup(); group && group->Root()) {
+        entity->GetNode()->SetParent(group->Root(), true);
+    }
+    entities->HideEntity(entityId);
+}
+
+void EntityExtension::ForceHideEntity(std::int32_t entityId) {
+    fw::EntityComponent* entities = GameEntryBase::Entity();
+    if (entities != nullptr &&
+        (entities->HasEntity(entityId) || entities->IsLoadingEntity(entityId))) {
+        entities->HideEntity(entityId);
+    }
+}
+
+void EntityExtension::AttachEntity(Entity& entity, std::int32_t ownerId,
+                                   std::string_view parentTransformPath, std::any userData) {
+    if (fw::EntityComponent* entities = GameEntryBase::Entity()) {
+        entities->AttachEntity(entity.Id(), ownerId, parentTransformPath, std::move(userData));
+    }
+}
+
+}  // namespace tavrik

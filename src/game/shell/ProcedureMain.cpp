@@ -1,0 +1,108 @@
+#include "game/shell/ProcedureMain.h"
+
+#include "framework/app/App.h"
+#include "framework/audio/SoundComponent.h"
+#include "framework/datanode/DataNodeComponent.h"
+#include "framework/log/Log.h"
+#include "framework/render/Camera.h"
+#include "framework/ui/CanvasScaler.h"
+#include "framework/ui/UIComponent.h"
+#include "game/board/BoardKeys.h"
+#include "game/board/GameStateChangeEventArgs.h"
+#include "game/player/PlayerService.h"
+#include "game/shell/GMConfigComponent.h"
+#include "game/shell/GameEntryBase.h"
+#include "game/shell/ProcedureBattle.h"
+#include "game/ui/SoundExtension.h"
+#include "game/ui/UIExtension.h"
+
+namespace tavrik {
+
+ProcedureMain::ProcedureMain(std::function<bool()> isTablet, float cameraBaseHalfHeight)
+    : m_IsTablet(std::move(isTablet)), m_CameraBaseHalfHeight(cameraBaseHalfHeight) {}
+
+float ProcedureMain::MainCameraSize(fw::Vec2 screenPixels, fw::Vec2 referencePixels, bool isTablet,
+                                    float baseHalfHeight) {
+    if (isTablet || screenPixels.x <= 0.f || screenPixels.y <= 0.f || referencePixels.x <= 0.f ||
+        referencePixels.y <= 0.f) {
+        return baseHalfHeight;
+    }
+    return baseHalfHeight * screenPixels.y * referencePixels.x /
+           (referencePixels.y * screenPixels.x);
+}
+
+void ProcedureMain::OnEnter(ProcedureComponent& owner) {
+    ProcedureBase::OnEnter(owner);
+    m_Owner = &owner;
+    if (fw::EventComponent* events = GameEntryBase::Event()) {
+        events->Subscribe(GameStateChangeEventArgs::EventId(), this,
+                          &ProcedureMain::OnGameStateChange);
+    }
+    PlayerService::Instance().InitData();
+    ResetDataNode();
+    SizeMainCamera();
+    PlayerService::Instance().SetCurrentMergeMode(MergeMode::MergeWatermelon);
+    OpenForms();
+    if (fw::SoundComponent* sound = GameEntryBase::Sound()) {
+        SoundExtension::PlayMusic(*sound, SoundExtension::DefaultMusicId);
+    }
+}
+
+void ProcedureMain::OnLeave(ProcedureComponent& owner, bool isShutdown) {
+    if (fw::EventComponent* events = GameEntryBase::Event()) {
+        events->Unsubscribe(GameStateChangeEventArgs::EventId(), this,
+                            &ProcedureMain::OnGameStateChange);
+    }
+    m_Owner = nullptr;
+    ProcedureBase::OnLeave(owner, isShutdown);
+}
+
+void ProcedureMain::ResetDataNode() const {
+    fw::DataNodeComponent* dataNode = GameEntryBase::DataNode();
+    if (dataNode == nullptr) {
+        return;
+    }
+    dataNode->SetVector3(DataNodeKey::MousePos, fw::Vec3{});
+    dataNode->SetBool(DataNodeKey::CanMove, false);
+    dataNode->SetInt(DataNodeKey::RebornTime, 0);
+    dataNode->SetBool(DataNodeKey::PlayBtnAnim, false);
+    dataNode->SetBool(DataNodeKey::ReachFinalWarningLine, false);
+    dataNode->SetInt(DataNodeKey::CurrentMergeWatermelonNum, 0);
+}
+
+void ProcedureMain::SizeMainCamera() const {
+    fw::Camera* camera = GameEntryBase::MainCamera();
+    if (camera == nullptr) {
+        return;
+    }
+    fw::App* app = GameEntryBase::App();
+    const fw::Vec2 screen =
+        app != nullptr && app->HasBackend() ? app->GetBackend().OutputSize() : fw::Vec2{};
+    fw::UIComponent* ui = GameEntryBase::UI();
+    const fw::Vec2 reference =
+        ui != nullptr ? ui->Scaler().ReferenceSize() : fw::CanvasScaler::kReferenceSize;
+    const bool tablet = m_IsTablet && m_IsTablet();
+    camera->SetOrthographicSize(MainCameraSize(screen, reference, tablet, m_CameraBaseHalfHeight));
+}
+
+void ProcedureMain::OpenForms() const {
+    fw::UIComponent* ui = GameEntryBase::UI();
+    if (ui == nullptr) {
+        fw::Log::Warning("The home screen cannot open: there is no UI component.");
+        return;
+    }
+    UIExtension::OpenUIForm(*ui, UIFormId::HomeForm);
+    const GMConfigComponent* config = GameEntryBase::GmConfig();
+    if (config != nullptr && config->TDGAChannelSetting == TDGAChannelSetting::Android_Mi &&
+        !PlayerService::Instance().UserData().hasAgreePrivacy) {
+        UIExtension::OpenUIForm(*ui, UIFormId::PrivacyForm);
+    }
+}
+
+void ProcedureMain::OnGameStateChange(fw::EventSender, const GameStateChangeEventArgs& e) {
+    if (e.gameState == GameState::StartGame && m_Owner != nullptr) {
+        ChangeState<ProcedureBattle>(*m_Owner);
+    }
+}
+
+}  // namespace tavrik

@@ -1,0 +1,406 @@
+#include "game/board/GameForm.h"
+
+#include <gtest/gtest.h>
+
+#include "GameFormRig.h"
+#include "framework/ui/RectTransform.h"
+#include "game/board/BoolStateChangeEventArgs.h"
+#include "game/board/GrowFruitForm.h"
+#include "game/board/RedLineEventArgs.h"
+#include "game/board/UiPlacement.h"
+#include "game/screens/LoseForm.h"
+#include "game/screens/RebornForm.h"
+
+namespace {
+
+using formtest::GameFormRig;
+using tavrik::CallBackStatus;
+using tavrik::DataNodeKey;
+using tavrik::FruitEvent;
+using tavrik::GameForm;
+using tavrik::UIFormId;
+
+// Records what the in-game screen tells the board.
+struct Recorder {
+    explicit Recorder(fw::EventComponent& events) : m_Events(events) {
+        events.Subscribe(tavrik::FruitEventArgs::EventId(), this, &Recorder::OnFruit);
+        events.Subscribe(tavrik::RedLineEventArgs::EventId(), this, &Recorder::OnRedLine);
+        events.Subscribe(tavrik::BoolStateChangeEventArgs::EventId(), this, &Recorder::OnBool);
+    }
+    ~Recorder() { m_Events.UnsubscribeAll(this); }
+    void OnFruit(fw::EventSender, const tavrik::FruitEventArgs& e) { fruit.push_back(e.fruitEvent); }
+    void OnRedLine(fw::EventSender, const tavrik::RedLineEventArgs&) { ++rises; }
+    void OnBool(fw::EventSender, const tavrik::BoolStateChangeEventArgs& e) {
+        wuDi.push_back(e.value);
+    }
+    int Count(FruitEvent e) const { return static_cast<int>(std::count(fruit.begin(), fruit.end(), e)); }
+
+    std::vector<FruitEvent> fruit;
+    int rises = 0;
+    std::vector<bool> wuDi;
+
+private:
+    fw::EventComponent& m_Events;
+};
+
+class GameFormTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        form = rig.StartGame();
+        ASSERT_NE(form, nullptr);
+    }
+    fw::Input& Input() { return rig.board.App().GetInput(); }
+    fw::Vec2 ScreenOf(fw::Vec3 world) { return rig.board.ScreenOf(world).XY(); }
+    tavrik::WeaponData& Weapons() { return rig.board.Player().WeaponData(); }
+    // A merged fruit resting on the floor, landed (ground layer, hammer target live).
+    tavrik::FruitEntity* LandedFruit(int kind, float x) {
+        const int id = rig.board.ShowFruit(kind, tavrik::FruitCreateType::Merge, {x, -3.8f, 0.f});
+        rig.board.RunSeconds(1.f);
+        return rig.board.Fruit(id);
+    }
+
+    GameFormRig rig;
+    Recorder events{rig.board.App().Event()};
+    GameForm* form = nullptr;
+};
+
+// --- Steering -------------------------------------------------------------------------------
+
+TEST_F(GameFormTest, FingerOnTheBoardSteersAndLiftingDrops) {
+    tavrik::FruitEntity* waiting = rig.board.Level()->WaitingFruit();
+    ASSERT_NE(waiting, nullptr);
+    const fw::Vec2 from = ScreenOf({0.f, 0.f, 0.f});
+    const fw::Vec2 to = ScreenOf({1.5f, -1.f, 0.f});
+    rig.board.foreknows.clear();
+    Input().InjectDown(from);
+    rig.Run(1);
+    EXPECT_TRUE(form->HasTouch());
+    EXPECT_EQ(rig.Data().GetVector3(DataNodeKey::MousePos), (fw::Vec3{from.x, from.y, 0.f}));
+    // The preview fades out as the touch begins (the event arrives in the next frame).
+    rig.Run(1);
+    ASSERT_EQ(rig.board.foreknows.size(), 1u);
+    EXPECT_EQ(rig.board.foreknows[0].first, 1);
+    EXPECT_EQ(std::any_cast<bool>(rig.board.foreknows[0].second.at(0)), true);
+
+    Input().InjectMove(to);
+    rig.Run(1);
+    EXPECT_EQ(rig.Data().GetVector3(DataNodeKey::MousePos), (fw::Vec3{to.x, to.y, 0.f}));
+    rig.Run(1);  // the fruit reads the position in the frame after
+    EXPECT_NEAR(waiting->GetNode()->WorldPosition().x, 1.5f, 0.01f);
+    EXPECT_EQ(events.Count(FruitEvent::Drop), 0);
+
+    Input().InjectUp(to);
+    rig.Run(2);
+    EXPECT_FALSE(form->HasTouch());
+    EXPECT_EQ(events.Count(FruitEvent::Drop), 1);
+    EXPECT_EQ(rig.Data().GetVector3(DataNodeKey::MousePos), fw::Vec3{});
+    EXPECT_EQ(rig.board.completeDrops, 1);
+}
+
+TEST_F(GameFormTest, FruitsAppearAtTheHeightOfTheScreensBirthMarker) {
+    const auto marker = form->FruitBornScreenPosition();
+    ASSERT_TRUE(marker.has_value());
+    const fw::Vec2 expected =
+        rig.Driver().ScreenCenter("GameForm/FruitBornPos");  // the marker is a small square
+    EXPECT_NEAR(marker->y, expected.y, 0.5f);
+    const float bornY = rig.board.Camera().ScreenToWorld(*marker).y;
+    EXPECT_NEAR(rig.board.Level()->FruitBornPos().y, bornY, 1e-4f);
+    tavrik::FruitEntity* waiting = rig.board.Level()->WaitingFruit();
+    ASSERT_NE(waiting, nullptr);
+    EXPECT_NEAR(waiting->GetNode()->WorldPosition().y, bornY, 1e-4f);
+    // Above the red line, inside the container's walls.
+    EXPECT_GT(bornY, 3.3f);
+    EXPECT_LT(bornY, 6.f);
+}
+
+TEST_F(GameFormTest, TouchThatStartsOnAButtonNeverSteers) {
+    const fw::Vec2 button = rig.Driver().ScreenCenter("GameForm/HammerUINode/Btn_Hammer");
+    // Down on the button, then dragged onto the board and lifted there.
+    rig.Driver().Drag(button, ScreenOf({-1.f, 0.f, 0.f}), 5, 2);
+    EXPECT_EQ(events.Count(FruitEvent::Drop), 0);
+    EXPECT_EQ(rig.Data().GetVector3(DataNodeKey::MousePos), fw::Vec3{});
+    // No steering either while the player may not move.
+    rig.Data().SetBool(DataNodeKey::CanMove, false);
+    rig.Driver().TapAt(ScreenOf({0.f, 0.f, 0.f}), 2);
+    EXPECT_EQ(events.Count(FruitEvent::Drop), 0);
+}
+
+// --- Hammer ---------------------------------------------------------------------------------
+
+TEST_F(GameFormTest, HammerModeEndsOnEmptyBoardOnlyAfterTwoFramesWithoutTouch) {
+    Weapons().hammerNum = 3;
+    // Frames without a touch since the mode began, then a touch on empty board.
+    for (const auto& [idleFrames, leaves] : std::vector<std::pair<int, bool>>{
+             {0, false}, {1, false}, {2, true}, {5, true}}) {
+        SCOPED_TRACE(idleFrames);
+        form->Hummer();
+        rig.Run(idleFrames);
+        Input().InjectDown(ScreenOf({0.f, 0.f, 0.f}));
+        rig.Run(1);
+        EXPECT_EQ(form->IsHummerState(), !leaves);
+        Input().InjectUp(ScreenOf({0.f, 0.f, 0.f}));
+        rig.Run(1);
+        form->RefreshBtn();
+    }
+    // The tap on the hammer button itself enters the mode and never ends it.
+    rig.Run(3);
+    ASSERT_FALSE(form->IsHummerState());
+    rig.Driver().Tap("GameForm/HammerUINode/Btn_Hammer", 3);
+    EXPECT_TRUE(form->IsHummerState());
+    EXPECT_TRUE(rig.Shown("GameForm/HammerUINode/Image_HammerChosenIcon"));
+    EXPECT_TRUE(rig.Shown("GameForm/Text_Hint"));
+    EXPECT_EQ(Weapons().hammerNum, 3);
+}
+
+TEST_F(GameFormTest, HammerRemovesTheLandedFruitUnderTheFingerAndWithdrawsItsGrowOffer) {
+    Weapons().hammerNum = 1;
+    tavrik::FruitEntity* fruit = LandedFruit(4, 1.5f);
+    ASSERT_NE(fruit, nullptr);
+    ASSERT_TRUE(fruit->IsOnGround());
+    const int fruitId = fruit->Id();
+    rig.board.App().Event().Fire<tavrik::UIChangeEventArgs>(
+        nullptr, tavrik::UIChangeEvent::ShowGrow, fruitId);
+    rig.Run(2);
+    ASSERT_EQ(form->GrowFruit(), fruit);
+
+    form->Hummer();
+    rig.Run(3);
+    // The waiting fruit is no hammer target: the touch there finds nothing and ends the mode.
+    tavrik::FruitEntity* waiting = rig.board.Level()->WaitingFruit();
+    ASSERT_NE(waiting, nullptr);
+    rig.Driver().TapAt(ScreenOf(waiting->GetNode()->WorldPosition()), 1);
+    EXPECT_FALSE(form->IsHummerState());
+    EXPECT_NE(rig.board.Fruit(waiting->Id()), nullptr);
+    EXPECT_EQ(Weapons().hammerNum, 1);
+
+    form->Hummer();
+    rig.Run(3);
+    rig.Driver().TapAt(ScreenOf(fruit->GetNode()->WorldPosition()), 2);
+    EXPECT_EQ(rig.board.Fruit(fruitId), nullptr);
+    EXPECT_EQ(Weapons().hammerNum, 0);
+    EXPECT_FALSE(form->IsHummerState());
+    EXPECT_EQ(events.Count(FruitEvent::CancelGrow), 1);
+    EXPECT_FALSE(rig.Shown("GameForm/Btn_Grow"));
+    // The count is gone and the video badge shows instead.
+    EXPECT_FALSE(rig.Shown("GameForm/HammerUINode/Btn_Hammer/Text_HammerNum"));
+    EXPECT_TRUE(rig.Shown("GameForm/HammerUINode/Btn_Hammer/Image_HammerADCion"));
+}
+
+TEST_F(GameFormTest, HammerVideoGivesTwoHammersWithoutEnteringTheMode) {
+    Weapons().hammerNum = 0;
+    form->OnBtnHummerClick();
+    ASSERT_EQ(rig.platform.positions, std::vector<std::string>{"GameForm_OnBtnHummerClick"});
+    ASSERT_TRUE(rig.platform.Answer(CallBackStatus::CALL_SUCCESS));
+    rig.Run(2);
+    EXPECT_EQ(Weapons().hammerNum, 2);
+    EXPECT_FALSE(form->IsHummerState());
+    EXPECT_EQ(rig.Driver().TextOf("GameForm/HammerUINode/Btn_Hammer/Text_HammerNum"), "2");
+    EXPECT_EQ(events.wuDi, std::vector<bool>{true});
+    rig.board.RunSeconds(3.1f);
+    EXPECT_EQ(events.wuDi, (std::vector<bool>{true, false}));
+    // The next press enters the mode.
+    form->OnBtnHummerClick();
+    EXPECT_TRUE(form->IsHummerState());
+
+    // A failed video: state 4, which on the platform route carries no "Times".
+    Weapons().hammerNum = 0;
+    form->Hummer();
+    form->RefreshBtn();
+    rig.Run(3);
+    rig.Driver().TapAt(ScreenOf({0.f, 0.f, 0.f}), 1);
+    form->OnBtnHummerClick();
+    ASSERT_TRUE(rig.platform.Answer(CallBackStatus::CALL_FALIED));
+    EXPECT_EQ(Weapons().hammerNum, 0);
+    const auto sent = rig.Analytics("VideoInfo12");
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back().value("State", ""), "4");
+    EXPECT_FALSE(sent.back().contains("Times"));
+    EXPECT_EQ(rig.States("VideoInfo12"),
+              (std::vector<std::string>{"1", "2", "3", "1", "1", "2", "4"}));
+}
+
+// --- Ladder and gravity ---------------------------------------------------------------------
+
+TEST_F(GameFormTest, LadderWorksOncePerGameAndTheGravityButtonTakesItsPlace) {
+    Weapons().riseRedLineNum = 1;
+    fw::Node& gravityBtn = rig.Node("GameForm/GravityModelUINode/Btn_GravityMode");
+    const fw::Vec2 gravityHome = fw::RectTransform::Of(gravityBtn).AnchoredPosition();
+    form->OnBtnRiseRedLineClick();
+    rig.Run(2);
+    EXPECT_EQ(events.rises, 1);
+    EXPECT_EQ(Weapons().riseRedLineNum, 0);
+    EXPECT_TRUE(events.wuDi.empty()) << "an item needs no invulnerability";
+    EXPECT_TRUE(form->HasRiseRedLine());
+    EXPECT_FALSE(rig.Shown("GameForm/RiseRedLineUINode"));
+
+    // Used once: a second press asks for nothing and raises nothing.
+    Weapons().riseRedLineNum = 5;
+    form->OnBtnRiseRedLineClick();
+    rig.Run(2);
+    EXPECT_EQ(events.rises, 1);
+    EXPECT_TRUE(rig.platform.positions.empty());
+    EXPECT_EQ(Weapons().riseRedLineNum, 5);
+
+    rig.board.RunSeconds(0.6f);
+    const fw::Vec2 ladderPoint =
+        tavrik::UiPlacement::CanvasPointOf(rig.Node("GameForm/RiseRedLineUINode/Btn_RiseRedLine"));
+    const fw::Vec2 gravityPoint = tavrik::UiPlacement::CanvasPointOf(gravityBtn);
+    EXPECT_NEAR(gravityPoint.x, ladderPoint.x, 0.5f);
+    EXPECT_NEAR(gravityPoint.y, ladderPoint.y, 0.5f);
+
+    // Closing the screen puts it back for the next game.
+    rig.board.Fire(tavrik::GameState::LoseWithNoAd);
+    rig.Run(2);
+    EXPECT_FALSE(rig.IsOpen(UIFormId::GameForm));
+    EXPECT_EQ(fw::RectTransform::Of(gravityBtn).AnchoredPosition(), gravityHome);
+    EXPECT_TRUE(rig.board.Player().UserData().mNeedShowPropBtn);
+}
+
+TEST_F(GameFormTest, LadderByVideoSwitchesInvulnerabilityForThreeSeconds) {
+    Weapons().riseRedLineNum = 0;
+    form->OnBtnRiseRedLineClick();
+    ASSERT_EQ(rig.platform.positions, std::vector<std::string>{"GameForm_OnBtnRiseRedLineClick"});
+    EXPECT_EQ(events.rises, 0);
+    rig.platform.Answer(CallBackStatus::CALL_SUCCESS);
+    rig.Run(2);
+    EXPECT_EQ(events.rises, 1);
+    EXPECT_EQ(events.wuDi, std::vector<bool>{true});
+    rig.board.RunSeconds(2.5f);
+    EXPECT_EQ(events.wuDi, std::vector<bool>{true});
+    rig.board.RunSeconds(0.6f);
+    EXPECT_EQ(events.wuDi, (std::vector<bool>{true, false}));
+    EXPECT_EQ(rig.States("VideoInfo13"), (std::vector<std::string>{"1", "2", "3"}));
+}
+
+TEST_F(GameFormTest, GravityPropOpensTheGravityModeOnce) {
+    Weapons().gravityModelNum = 1;
+    form->OnBtnGravityModelClick();
+    rig.Run(3);
+    EXPECT_TRUE(rig.IsOpen(UIFormId::GravityModelForm));
+    EXPECT_EQ(Weapons().gravityModelNum, 0);
+    EXPECT_FALSE(rig.Shown("GameForm/GravityModelUINode"));
+    form->OnBtnGravityModelClick();
+    EXPECT_TRUE(rig.platform.positions.empty());
+}
+
+TEST_F(GameFormTest, PropsBelowTheirUnlockLevelAreHidden) {
+    rig.board.Player().UserData().currentLevel = 2;  // hammer at 2, ladder at 3, shake at 4
+    form->RefreshBtn();
+    EXPECT_TRUE(rig.Shown("GameForm/HammerUINode"));
+    EXPECT_FALSE(rig.Shown("GameForm/RiseRedLineUINode"));
+    EXPECT_FALSE(rig.Shown("GameForm/GravityModelUINode"));
+    rig.board.Player().UserData().currentLevel = 1;
+    form->RefreshBtn();
+    EXPECT_FALSE(rig.Shown("GameForm/HammerUINode"));
+}
+
+// --- Hints, pulses, grow, score -------------------------------------------------------------
+
+TEST_F(GameFormTest, PointerHintsAndPulsesFollowTheBoardsWarnings) {
+    // Without the level, nothing but the test writes the two warnings.
+    rig.board.Entities().HideEntity(*rig.board.Level());
+    rig.Run(2);
+    rig.Data().SetBool(DataNodeKey::ReachFinalWarningLine, true);
+    rig.Data().SetBool(DataNodeKey::PlayBtnAnim, true);
+    rig.Run(20);
+    EXPECT_TRUE(rig.Shown("GameForm/RiseRedLineUINode/Image_RiseRedLinePointIcon"));
+    EXPECT_FALSE(rig.Shown("GameForm/HammerUINode/Image_HammerPointIcon"));
+    fw::Node& hammer = rig.Node("GameForm/HammerUINode/Btn_Hammer");
+    EXPECT_GT(hammer.LocalScale().x, 1.f);
+
+    Weapons().riseRedLineNum = 1;
+    form->OnBtnRiseRedLineClick();
+    rig.Run(2);
+    EXPECT_TRUE(rig.Shown("GameForm/HammerUINode/Image_HammerPointIcon"));
+
+    rig.Data().SetBool(DataNodeKey::ReachFinalWarningLine, false);
+    rig.Data().SetBool(DataNodeKey::PlayBtnAnim, false);
+    rig.Run(2);
+    EXPECT_FALSE(rig.Shown("GameForm/HammerUINode/Image_HammerPointIcon"));
+    EXPECT_EQ(hammer.LocalScale(), (fw::Vec2{1.f, 1.f}));
+    rig.Run(30);
+    EXPECT_EQ(hammer.LocalScale(), (fw::Vec2{1.f, 1.f}));
+}
+
+TEST_F(GameFormTest, GrowButtonSitsOnItsFruitAndOpensTheOffer) {
+    tavrik::FruitEntity* fruit = LandedFruit(5, -1.5f);
+    ASSERT_NE(fruit, nullptr);
+    rig.board.App().Event().Fire<tavrik::UIChangeEventArgs>(
+        nullptr, tavrik::UIChangeEvent::ShowGrow, fruit->Id());
+    rig.Run(20);
+    fw::Node& button = rig.Node("GameForm/Btn_Grow");
+    ASSERT_TRUE(button.ActiveInHierarchy());
+    const fw::Vec2 at = tavrik::UiPlacement::CanvasPointOf(button);
+    const fw::Vec2 want = *tavrik::UiPlacement::WorldToCanvas(fruit->GetNode()->WorldPosition());
+    EXPECT_NEAR(at.x, want.x, 0.5f);
+    EXPECT_NEAR(at.y, want.y, 0.5f);
+    EXPECT_EQ(button.LocalScale(), (fw::Vec2{1.f, 1.f}));
+
+    rig.Driver().Tap("GameForm/Btn_Grow", 3);
+    auto* grow = rig.Form<tavrik::GrowFruitForm>(UIFormId::GrowFruitForm);
+    ASSERT_NE(grow, nullptr);
+    EXPECT_EQ(grow->Value(), 5);
+    EXPECT_FALSE(button.ActiveInHierarchy());
+}
+
+TEST_F(GameFormTest, ScoreAddsUp) {
+    for (int points : {3, 11, 100}) {
+        rig.board.App().Event().Fire<tavrik::AddScoreEventArgs>(nullptr, points);
+    }
+    rig.Run(1);
+    EXPECT_EQ(form->Score(), 114);
+    EXPECT_EQ(rig.Driver().TextOf("GameForm/ScoreBoard/Text_Score"), "114");
+}
+
+// --- End of a game --------------------------------------------------------------------------
+
+TEST_F(GameFormTest, FirstLossOffersARevivalAndTheSecondShowsTheResult) {
+    rig.board.App().Event().Fire<tavrik::AddScoreEventArgs>(nullptr, 42);
+    rig.board.Fire(tavrik::GameState::OpenReborn);
+    rig.Run(3);
+    EXPECT_FALSE(rig.Data().GetBool(DataNodeKey::CanMove));
+    auto* reborn = rig.Form<tavrik::RebornForm>(UIFormId::RebornForm);
+    ASSERT_NE(reborn, nullptr);
+    ASSERT_TRUE(reborn->GetLoseData().has_value());
+    EXPECT_EQ(reborn->GetLoseData()->Score, 42);
+    EXPECT_TRUE(form->IsHasReborn());
+
+    reborn->OnBtnRebornClick();
+    rig.platform.Answer(CallBackStatus::CALL_SUCCESS);
+    rig.Run(3);
+    EXPECT_FALSE(rig.IsOpen(UIFormId::RebornForm));
+    EXPECT_TRUE(rig.Data().GetBool(DataNodeKey::CanMove));
+
+    rig.board.Fire(tavrik::GameState::OpenReborn);
+    rig.Run(3);
+    EXPECT_FALSE(rig.IsOpen(UIFormId::RebornForm));
+    auto* result = rig.Form<tavrik::LoseForm>(UIFormId::LoseForm);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->GetLoseData()->Score, 42);
+}
+
+TEST_F(GameFormTest, EachGameStartsClean) {
+    const int gamesBefore = rig.board.Player().UserData().historyGameTimes;
+    form->Hummer();
+    rig.board.App().Event().Fire<tavrik::AddScoreEventArgs>(nullptr, 9);
+    rig.board.Fire(tavrik::GameState::BackToMain);
+    rig.Run(3);
+    EXPECT_FALSE(rig.IsOpen(UIFormId::GameForm));
+    EXPECT_FALSE(rig.IsOpen(UIFormId::ForeknowForm));
+    EXPECT_FALSE(rig.IsOpen(UIFormId::SettingForm));
+
+    GameForm* next = rig.Open<GameForm>(UIFormId::GameForm);
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->Score(), 0);
+    EXPECT_FALSE(next->IsHummerState());
+    EXPECT_FALSE(next->IsHasReborn());
+    EXPECT_EQ(rig.board.Player().UserData().historyGameTimes, gamesBefore + 1);
+    EXPECT_EQ(rig.board.Player().MaxFruitID(), 1);
+    EXPECT_EQ(rig.board.Player().MinFruitID(), 10);
+    const auto begun = rig.Analytics("AdventureBegin");
+    ASSERT_FALSE(begun.empty());
+    EXPECT_EQ(begun.back().value("Times", ""), std::to_string(gamesBefore + 1));
+    EXPECT_EQ(begun.back().value("Type", ""), "1");
+}
+
+}  // namespace
