@@ -9,6 +9,11 @@ if(FRUVIA_SANITIZE)
   target_link_options(fruvia_options INTERFACE -fsanitize=address,undefined)
 endif()
 
+# Build-time tools run on every clean build: they are always optimised and never sanitised, so
+# generating the asset tree stays quick in the sanitised dev build.
+add_library(fruvia_tool_options INTERFACE)
+target_compile_options(fruvia_tool_options INTERFACE -O2 -Wall -Wextra -Wno-maybe-uninitialized)
+
 # Adds one source tree (globbed) as a static library.
 function(fruvia_glob_sources out dir)
   file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)

@@ -40,12 +40,12 @@ bool EverMadeWatermelon() {
 
 void SendOfferEvent(std::string_view state) {
     switch (FormServices::Mode()) {
-    case MergeMode::MergeWatermelon:
-        FormServices::SendVideoEvent("VideoInfo15", state, true);
-        break;
-    case MergeMode::MergeSesame:
-        FormServices::SendVideoEvent("VideoInfo25", state, true);
-        break;
+        case MergeMode::MergeWatermelon:
+            FormServices::SendVideoEvent("VideoInfo15", state, true);
+            break;
+        case MergeMode::MergeSesame:
+            FormServices::SendVideoEvent("VideoInfo25", state, true);
+            break;
     }
 }
 
@@ -293,45 +293,46 @@ void ForeknowForm::OnForeknowState(fw::EventSender, const ForeknowNextFruitState
         return;
     }
     switch (e.ForeknowID) {
-    case ForeknowNextFruitStateEventArgs::FadeId:
-        if (const bool* hide = ArgAt<bool>(e.Args, 0)) {
-            NextFruitImageFadeHideOrShow(*hide);
-        }
-        break;
-    case ForeknowNextFruitStateEventArgs::MoveId:
-        if (const fw::Vec3* world = ArgAt<fw::Vec3>(e.Args, 0)) {
-            if (auto canvas = UiPlacement::WorldToCanvas(*world)) {
-                NextFruitImageMoveToTargetPos(*canvas);
+        case ForeknowNextFruitStateEventArgs::FadeId:
+            if (const bool* hide = ArgAt<bool>(e.Args, 0)) {
+                NextFruitImageFadeHideOrShow(*hide);
             }
-        }
-        break;
-    case ForeknowNextFruitStateEventArgs::FruitsId: {
-        const int* current = ArgAt<int>(e.Args, 0);
-        const int* next = ArgAt<int>(e.Args, 1);
-        const bool* showNow = ArgAt<bool>(e.Args, 2);
-        if (!current || !next) {
-            fw::Log::Warning("ForeknowForm: command 3 needs the current and the next fruit id.");
+            break;
+        case ForeknowNextFruitStateEventArgs::MoveId:
+            if (const fw::Vec3* world = ArgAt<fw::Vec3>(e.Args, 0)) {
+                if (auto canvas = UiPlacement::WorldToCanvas(*world)) {
+                    NextFruitImageMoveToTargetPos(*canvas);
+                }
+            }
+            break;
+        case ForeknowNextFruitStateEventArgs::FruitsId: {
+            const int* current = ArgAt<int>(e.Args, 0);
+            const int* next = ArgAt<int>(e.Args, 1);
+            const bool* showNow = ArgAt<bool>(e.Args, 2);
+            if (!current || !next) {
+                fw::Log::Warning(
+                    "ForeknowForm: command 3 needs the current and the next fruit id.");
+                break;
+            }
+            const bool sesame = FormServices::Mode() == MergeMode::MergeSesame;
+            curFruitID = sesame ? 111 - *current : *current;
+            nextFruitID = sesame ? 111 - *next : *next;
+            UseModeScales();
+            if (showNow && *showNow) {
+                SetNextFruitImage(nextFruitID);
+            }
             break;
         }
-        const bool sesame = FormServices::Mode() == MergeMode::MergeSesame;
-        curFruitID = sesame ? 111 - *current : *current;
-        nextFruitID = sesame ? 111 - *next : *next;
-        UseModeScales();
-        if (showNow && *showNow) {
-            SetNextFruitImage(nextFruitID);
-        }
-        break;
-    }
-    case ForeknowNextFruitStateEventArgs::SwitchId:
-        if (const bool* on = ArgAt<bool>(e.Args, 0)) {
-            SetIsForeknow(*on);
-        }
-        break;
-    case ForeknowNextFruitStateEventArgs::RefreshButtonId:
-        RefreshArea();
-        break;
-    default:
-        break;
+        case ForeknowNextFruitStateEventArgs::SwitchId:
+            if (const bool* on = ArgAt<bool>(e.Args, 0)) {
+                SetIsForeknow(*on);
+            }
+            break;
+        case ForeknowNextFruitStateEventArgs::RefreshButtonId:
+            RefreshArea();
+            break;
+        default:
+            break;
     }
 }
 

@@ -35,8 +35,8 @@ class ForeknowForm : public UGuiForm {
 public:
     using ScaleTable = std::array<float, 12>;
     // Size factors of the flying picture by display index, per mode.
-    static constexpr ScaleTable Scales1 = {0.f,   1.f,   1.f,   0.92f, 0.93f, 0.93f,
-                                           0.93f, 1.2f,  0.93f, 0.94f, 1.34f, 0.93f};
+    static constexpr ScaleTable Scales1 = {0.f,   1.f,  1.f,   0.92f, 0.93f, 0.93f,
+                                           0.93f, 1.2f, 0.93f, 0.94f, 1.34f, 0.93f};
     static constexpr ScaleTable Scales2 = {1.f,   1.f, 1.f,  0.92f, 0.93f, 0.93f,
                                            0.93f, 1.f, 0.9f, 0.8f,  0.95f, 0.f};
     // The preview picture's side, canvas pixels: every fruit is shown this big.

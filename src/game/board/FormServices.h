@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "game/player/MergeMode.h"
-#include "game/shell/ADSetting.h"
 #include "game/screens/HintFormData.h"
+#include "game/shell/ADSetting.h"
 
 namespace tavrik {
 

@@ -32,9 +32,9 @@ void FruitItem::OnOpen(const std::any& userData) {
         return;
     }
     m_FruitData = *data;
-    UIUtils::ReplaceUIImage(GetObject("Image_FruitIcon"),
-                            fw::LocalizationComponent::Format(
-                                iconPath, {std::to_string(m_FruitData->FruitId)}));
+    UIUtils::ReplaceUIImage(
+        GetObject("Image_FruitIcon"),
+        fw::LocalizationComponent::Format(iconPath, {std::to_string(m_FruitData->FruitId)}));
     ShowCount();
 }
 
@@ -49,7 +49,6 @@ void FruitItem::OnFruitClick() {
     if (!m_FruitData || m_FruitData->FruitNums <= 0) {
         return;
     }
-    FormServices::PlayUISound(FormServices::kButtonSound);
     if (fw::DataNodeComponent* data = GameEntryBase::DataNode()) {
         data->SetInt(DataNodeKey::ChangeFruitID, m_FruitData->FruitId);
     }

@@ -82,10 +82,10 @@ const char* PropEventId(int prop, MergeMode mode) {
     static constexpr const char* kWatermelon[] = {"VideoInfo12", "VideoInfo13", "VideoInfo14"};
     static constexpr const char* kSesame[] = {"VideoInfo22", "VideoInfo23", "VideoInfo24"};
     switch (mode) {
-    case MergeMode::MergeWatermelon:
-        return kWatermelon[prop];
-    case MergeMode::MergeSesame:
-        return kSesame[prop];
+        case MergeMode::MergeWatermelon:
+            return kWatermelon[prop];
+        case MergeMode::MergeSesame:
+            return kSesame[prop];
     }
     return nullptr;
 }
@@ -668,7 +668,8 @@ void GameForm::SlideTo(fw::Node* node, fw::Node* target, float seconds) {
         return;
     }
     fw::TweenHandle& slide = m_Slides[node == GetObject("Btn_GravityMode") ? 0 : 1];
-    const fw::Vec2 to = UiPlacement::AnchoredPositionFor(*node, UiPlacement::CanvasPointOf(*target));
+    const fw::Vec2 to =
+        UiPlacement::AnchoredPositionFor(*node, UiPlacement::CanvasPointOf(*target));
     fw::RectTransform* rect = &fw::RectTransform::Of(*node);
     if (slide.IsActive() || rect->AnchoredPosition() == to) {
         return;
@@ -766,17 +767,17 @@ void GameForm::HideGrow() {
 
 void GameForm::OnUIChange(fw::EventSender, const UIChangeEventArgs& e) {
     switch (e.uIChangeEvent) {
-    case UIChangeEvent::ShowGrow:
-        ShowGrow(e.fruitEntity);
-        break;
-    case UIChangeEvent::HideGrow:
-        HideGrow();
-        break;
-    case UIChangeEvent::HideFruitBag:
-        HideObject("MyFruitBagUINode");
-        break;
-    case UIChangeEvent::RefreshFeiLiao:
-        break;
+        case UIChangeEvent::ShowGrow:
+            ShowGrow(e.fruitEntity);
+            break;
+        case UIChangeEvent::HideGrow:
+            HideGrow();
+            break;
+        case UIChangeEvent::HideFruitBag:
+            HideObject("MyFruitBagUINode");
+            break;
+        case UIChangeEvent::RefreshFeiLiao:
+            break;
     }
 }
 
@@ -785,38 +786,38 @@ void GameForm::OnGameStateChange(fw::EventSender, const GameStateChangeEventArgs
         return;
     }
     switch (e.gameState) {
-    case GameState::OpenReborn: {
-        if (fw::DataNodeComponent* data = DataNode()) {
-            data->SetBool(DataNodeKey::CanMove, false);
-        }
-        if (fw::UIComponent* ui = Ui()) {
-            if (m_IsHasReborn) {
-                UIExtension::OpenUIForm(*ui, UIFormId::LoseForm, std::any(LoseData(m_Score)));
-            } else {
-                UIExtension::OpenUIForm(*ui, UIFormId::RebornForm, std::any(LoseData(m_Score)));
-                m_IsHasReborn = true;
+        case GameState::OpenReborn: {
+            if (fw::DataNodeComponent* data = DataNode()) {
+                data->SetBool(DataNodeKey::CanMove, false);
             }
+            if (fw::UIComponent* ui = Ui()) {
+                if (m_IsHasReborn) {
+                    UIExtension::OpenUIForm(*ui, UIFormId::LoseForm, std::any(LoseData(m_Score)));
+                } else {
+                    UIExtension::OpenUIForm(*ui, UIFormId::RebornForm, std::any(LoseData(m_Score)));
+                    m_IsHasReborn = true;
+                }
+            }
+            if (hasTouch) {
+                EndSteering();
+            }
+            break;
         }
-        if (hasTouch) {
-            EndSteering();
-        }
-        break;
-    }
-    case GameState::Lose:
-        FormServices::ShowFullScreenVideo();
-        [[fallthrough]];
-    case GameState::LoseWithNoAd:
-        if (PlayerService* player = FormServices::Player()) {
-            player->SetNeedShowPropBtn(true);
-        }
-        RefreshBtn();
-        Close(true);
-        break;
-    case GameState::BackToMain:
-        Close(true);
-        break;
-    default:
-        break;
+        case GameState::Lose:
+            FormServices::ShowFullScreenVideo();
+            [[fallthrough]];
+        case GameState::LoseWithNoAd:
+            if (PlayerService* player = FormServices::Player()) {
+                player->SetNeedShowPropBtn(true);
+            }
+            RefreshBtn();
+            Close(true);
+            break;
+        case GameState::BackToMain:
+            Close(true);
+            break;
+        default:
+            break;
     }
 }
 

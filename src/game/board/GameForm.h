@@ -146,14 +146,14 @@ private:
     float hintAlpha = 0.f;
     float hintStayTime = 0.f;  // seconds
     bool hintTweenFlag = false;
-    bool m_IsHasReborn = false;  // the revive offer was opened in this game
-    std::vector<int> m_FruitItemIDs;      // serial ids of the fruit-bag entries asked for
-    fw::Vec2 m_GravityBtnPos;             // anchored positions in the layout, canvas pixels
+    bool m_IsHasReborn = false;       // the revive offer was opened in this game
+    std::vector<int> m_FruitItemIDs;  // serial ids of the fruit-bag entries asked for
+    fw::Vec2 m_GravityBtnPos;         // anchored positions in the layout, canvas pixels
     fw::Vec2 m_GravityTextPos;
     std::vector<std::pair<fw::NodeRef, fw::Vec2>> m_PointerHomes;  // local positions
     bool m_BtnAnimPlaying = false;
-    fw::TweenHandle m_GrowScale;   // the grow button's pop-in
-    fw::TweenHandle m_Slides[2];   // the gravity button and its label into the ladder's place
+    fw::TweenHandle m_GrowScale;  // the grow button's pop-in
+    fw::TweenHandle m_Slides[2];  // the gravity button and its label into the ladder's place
     bool m_Subscribed = false;
 };
 

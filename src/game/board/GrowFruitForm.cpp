@@ -52,13 +52,11 @@ void GrowFruitForm::OnOpen(const std::any& userData) {
 }
 
 void GrowFruitForm::OnBtnCloseClick() {
-    FormServices::PlayUISound(FormServices::kButtonSound);
     FireFruitEvent(FruitEvent::CancelGrow);
     Close(true);
 }
 
 void GrowFruitForm::OnBtnADClick() {
-    FormServices::PlayUISound(FormServices::kButtonSound);
     SendGrowEvent("1");
     SendGrowEvent("2");
     fw::NodeRef self(GetNode());

@@ -211,8 +211,8 @@ void LoseForm::SendAnalytics() {
          {"ThisMaxFruit", std::to_string(watermelon ? player->MaxFruitID() : player->MinFruitID())},
          {"ThisFraction", score},
          {"Times", watermelon ? std::to_string(user.historyGameTimes) : std::string("1")},
-         {"MaxFruit", std::to_string(watermelon ? user.historyMergeMaxFruit
-                                                : user.historyMergeMinFruit)}});
+         {"MaxFruit",
+          std::to_string(watermelon ? user.historyMergeMaxFruit : user.historyMergeMinFruit)}});
     if (user.historyGameTimes >= 1 && user.historyGameTimes <= 10) {
         FormServices::SendEvent("Level_" + std::to_string(user.historyGameTimes),
                                 {{"Type", std::to_string(static_cast<int>(mode) + 1)},
@@ -361,12 +361,12 @@ void LoseForm::OnReStartBtnClick() {
 
 void LoseForm::SendVideoEvent(std::string_view state) {
     switch (FormServices::Mode()) {
-    case MergeMode::MergeWatermelon:
-        FormServices::SendVideoEvent("VideoInfo17", state, true);
-        break;
-    case MergeMode::MergeSesame:
-        FormServices::SendVideoEvent("VideoInfo26", state, true);
-        break;
+        case MergeMode::MergeWatermelon:
+            FormServices::SendVideoEvent("VideoInfo17", state, true);
+            break;
+        case MergeMode::MergeSesame:
+            FormServices::SendVideoEvent("VideoInfo26", state, true);
+            break;
     }
 }
 

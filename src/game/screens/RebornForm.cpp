@@ -22,12 +22,12 @@ namespace {
 
 void SendReviveEvent(std::string_view state) {
     switch (FormServices::Mode()) {
-    case MergeMode::MergeWatermelon:
-        FormServices::SendVideoEvent("VideoInfo11", state, true);
-        break;
-    case MergeMode::MergeSesame:
-        FormServices::SendVideoEvent("VideoInfo21", state, true);
-        break;
+        case MergeMode::MergeWatermelon:
+            FormServices::SendVideoEvent("VideoInfo11", state, true);
+            break;
+        case MergeMode::MergeSesame:
+            FormServices::SendVideoEvent("VideoInfo21", state, true);
+            break;
     }
 }
 
@@ -145,7 +145,6 @@ void RebornForm::OpenResult() {
 }
 
 void RebornForm::OnBtnRebornClick() {
-    FormServices::PlayUISound(FormServices::kButtonSound);
     SendReviveEvent("1");
     SendReviveEvent("2");
     fw::NodeRef self(GetNode());

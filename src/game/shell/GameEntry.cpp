@@ -39,6 +39,7 @@ StringUtilsSettings StringUtilsSettingsFrom(const GMConfigComponent& config) {
 GameEntry::GameEntry(fw::App& app, GameEntryDef def) : m_App(app), m_Def(std::move(def)) {}
 
 GameEntry::~GameEntry() {
+    m_AutoPlayer.reset();
     m_Procedures.reset();
     m_TimeRepeat.reset();
     m_PlayerDataFlush.reset();
@@ -72,7 +73,12 @@ GameEntry::~GameEntry() {
     GameEntryBase::Init();
 }
 
-std::vector<fw::ExtraOptionSpec> GameEntry::ExtraOptions() { return {}; }
+std::vector<fw::ExtraOptionSpec> GameEntry::ExtraOptions() {
+    return {
+        {"autoplay", false, "", "let the built-in player play (use with --headless --games K)"},
+        {"games", true, "K", "with --autoplay: games to play before quitting (default 1)"},
+    };
+}
 
 void GameEntry::Start() {
     GameEntryBase::Init();
@@ -156,6 +162,18 @@ void GameEntry::Start() {
                                       : [] { return Platform() != nullptr && Platform()->IsIpad(); };
     m_Procedures = std::make_unique<GameProcedures>(m_App, procDef);
     m_Procedures->Start();
+
+    if (m_App.Options().Has("autoplay")) {
+        int games = 1;
+        if (auto it = m_App.Options().extra.find("games"); it != m_App.Options().extra.end()) {
+            try {
+                games = std::stoi(it->second);
+            } catch (const std::exception&) {
+                throw std::runtime_error("--games needs a whole number, not '" + it->second + "'");
+            }
+        }
+        m_AutoPlayer = std::make_unique<AutoPlayer>(m_App, games);
+    }
     fw::Log::Info("Game entry started.");
 }
 

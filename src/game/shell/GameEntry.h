@@ -28,6 +28,7 @@ class SettingsDatabase;
 #include "framework/scene/Node.h"
 #include "framework/tween/TweenManager.h"
 #include "framework/ui/UIComponent.h"
+#include "game/shell/AutoPlayer.h"
 #include "game/shell/GameProcedures.h"
 #include "game/player/GamePlayerData.h"
 #include "game/platform/KinaroComponent.h"
@@ -97,6 +98,7 @@ private:
     fw::Camera* m_MainCamera = nullptr;
     // Last: the app phases drive everything above.
     std::unique_ptr<GameProcedures> m_Procedures;
+    std::unique_ptr<AutoPlayer> m_AutoPlayer;
 };
 
 }  // namespace tavrik

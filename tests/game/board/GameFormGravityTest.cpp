@@ -16,19 +16,19 @@ TEST(GravitySign, FollowsTheTiltTable) {
         float a, b, sign;
     };
     for (const Row& r : std::vector<Row>{
-             {0.5f, 0.3f, 1.f},    // a > 0, b > 0
-             {0.5f, -0.3f, 1.f},   // a > 0, b < 0, |a| >= |b|
-             {0.4f, -0.4f, 1.f},   //   ... equal counts as |a| >= |b|
-             {0.3f, -0.5f, -1.f},  // a > 0, b < 0, |a| < |b|
-             {-0.5f, -0.3f, -1.f}, // a < 0, b < 0
+             {0.5f, 0.3f, 1.f},     // a > 0, b > 0
+             {0.5f, -0.3f, 1.f},    // a > 0, b < 0, |a| >= |b|
+             {0.4f, -0.4f, 1.f},    //   ... equal counts as |a| >= |b|
+             {0.3f, -0.5f, -1.f},   // a > 0, b < 0, |a| < |b|
+             {-0.5f, -0.3f, -1.f},  // a < 0, b < 0
              {-0.3f, -0.5f, -1.f},
              {-0.3f, 0.5f, 1.f},   // a < 0, b > 0, |a| < |b|
              {-0.5f, 0.3f, -1.f},  // a < 0, b > 0, |a| >= |b|
              {-0.4f, 0.4f, -1.f},
-             {0.f, 0.7f, 1.f},     // a = 0
+             {0.f, 0.7f, 1.f},  // a = 0
              {0.f, -0.7f, 1.f},
              {0.f, 0.f, 1.f},
-             {0.5f, 0.f, 1.f},     // b = 0: a's own direction (the arrow keys tilt this way)
+             {0.5f, 0.f, 1.f},  // b = 0: a's own direction (the arrow keys tilt this way)
              {-0.5f, 0.f, -1.f},
          }) {
         EXPECT_EQ(GravityModelForm::GravitySign(r.a, r.b), r.sign) << r.a << ", " << r.b;

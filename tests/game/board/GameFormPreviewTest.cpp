@@ -147,7 +147,8 @@ TEST(FruitBag, EntriesSitInTheBagAndSpendTheirFruits) {
     EXPECT_EQ(changes, 2) << "the third touch finds the entry spent";
     EXPECT_EQ(rig.Data().GetInt(tavrik::DataNodeKey::ChangeFruitID), 3);
     EXPECT_EQ(rig.board.Player().PlayerFruitData()->MyFruit[0].FruitNums, 0);
-    EXPECT_EQ(rig.Driver().TextOf("GameForm/MyFruitBagUINode/Content/FruitItem/Text_FruitNum"), "0");
+    EXPECT_EQ(rig.Driver().TextOf("GameForm/MyFruitBagUINode/Content/FruitItem/Text_FruitNum"),
+              "0");
 
     // The entries go when the game ends; the sesame mode has no bag.
     rig.board.Fire(tavrik::GameState::BackToMain);

@@ -28,12 +28,16 @@ struct Recorder {
         events.Subscribe(tavrik::BoolStateChangeEventArgs::EventId(), this, &Recorder::OnBool);
     }
     ~Recorder() { m_Events.UnsubscribeAll(this); }
-    void OnFruit(fw::EventSender, const tavrik::FruitEventArgs& e) { fruit.push_back(e.fruitEvent); }
+    void OnFruit(fw::EventSender, const tavrik::FruitEventArgs& e) {
+        fruit.push_back(e.fruitEvent);
+    }
     void OnRedLine(fw::EventSender, const tavrik::RedLineEventArgs&) { ++rises; }
     void OnBool(fw::EventSender, const tavrik::BoolStateChangeEventArgs& e) {
         wuDi.push_back(e.value);
     }
-    int Count(FruitEvent e) const { return static_cast<int>(std::count(fruit.begin(), fruit.end(), e)); }
+    int Count(FruitEvent e) const {
+        return static_cast<int>(std::count(fruit.begin(), fruit.end(), e));
+    }
 
     std::vector<FruitEvent> fruit;
     int rises = 0;
@@ -130,8 +134,8 @@ TEST_F(GameFormTest, TouchThatStartsOnAButtonNeverSteers) {
 TEST_F(GameFormTest, HammerModeEndsOnEmptyBoardOnlyAfterTwoFramesWithoutTouch) {
     Weapons().hammerNum = 3;
     // Frames without a touch since the mode began, then a touch on empty board.
-    for (const auto& [idleFrames, leaves] : std::vector<std::pair<int, bool>>{
-             {0, false}, {1, false}, {2, true}, {5, true}}) {
+    for (const auto& [idleFrames, leaves] :
+         std::vector<std::pair<int, bool>>{{0, false}, {1, false}, {2, true}, {5, true}}) {
         SCOPED_TRACE(idleFrames);
         form->Hummer();
         rig.Run(idleFrames);

@@ -14,9 +14,7 @@ using tavrik::UIFormId;
 // must open without a warning.
 class EndScreenLook : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_NE(rig.StartGame(), nullptr);
-    }
+    void SetUp() override { ASSERT_NE(rig.StartGame(), nullptr); }
     void TearDown() override {
         EXPECT_TRUE(rig.warnings.Lines().empty()) << rig.warnings.Lines().front();
         EXPECT_TRUE(rig.errors.Lines().empty()) << rig.errors.Lines().front();
@@ -25,8 +23,7 @@ protected:
 };
 
 TEST_F(EndScreenLook, ReviveOffer) {
-    ASSERT_NE(rig.Open<tavrik::RebornForm>(UIFormId::RebornForm, std::any(LoseData(820))),
-              nullptr);
+    ASSERT_NE(rig.Open<tavrik::RebornForm>(UIFormId::RebornForm, std::any(LoseData(820))), nullptr);
     rig.board.RunSeconds(1.3f);
     rig.Shot("RebornForm");
 }

@@ -30,13 +30,20 @@ TEST(GameResultRules, FertilizerIsOnePerFivePointsRoundedUp) {
 }
 
 TEST(GameResultRules, BarsShowWholeHundredthsOfTheEnd) {
-    for (const auto& [score, value] : std::vector<std::pair<std::int64_t, float>>{
-             {0, 0.f}, {24, 0.f}, {25, 0.01f}, {1000, 0.40f}, {1234, 0.49f}, {2500, 1.f},
-             {99999, 1.f}, {3000000000, 1.f}}) {
+    for (const auto& [score, value] :
+         std::vector<std::pair<std::int64_t, float>>{{0, 0.f},
+                                                     {24, 0.f},
+                                                     {25, 0.01f},
+                                                     {1000, 0.40f},
+                                                     {1234, 0.49f},
+                                                     {2500, 1.f},
+                                                     {99999, 1.f},
+                                                     {3000000000, 1.f}}) {
         EXPECT_NEAR(LoseForm::BarValue(score), value, 1e-6f) << score;
     }
-    EXPECT_EQ(LoseForm::ScoreRecordsText(), "500           1000           1500           2000"
-                                            "           2500+");
+    EXPECT_EQ(LoseForm::ScoreRecordsText(),
+              "500           1000           1500           2000"
+              "           2500+");
 }
 
 TEST(GameResultRules, TheShareIsDrawnInTheFirstRowAtOrAboveTheScore) {
@@ -54,11 +61,11 @@ TEST(GameResultRules, TheShareIsDrawnInTheFirstRowAtOrAboveTheScore) {
         int lo, hi;
     };
     for (const Case& c : std::vector<Case>{
-             {MergeMode::MergeWatermelon, 0, 1, 8},      // first row
-             {MergeMode::MergeWatermelon, 50, 1, 8},     // a threshold equal to the score counts
+             {MergeMode::MergeWatermelon, 0, 1, 8},   // first row
+             {MergeMode::MergeWatermelon, 50, 1, 8},  // a threshold equal to the score counts
              {MergeMode::MergeWatermelon, 51, 8, 15},
              {MergeMode::MergeWatermelon, 1234, 87, 95},
-             {MergeMode::MergeSesame, 30, 1, 8},         // the sesame mode has its own thresholds
+             {MergeMode::MergeSesame, 30, 1, 8},  // the sesame mode has its own thresholds
              {MergeMode::MergeSesame, 31, 8, 15},
              {MergeMode::MergeWatermelon, 999999, 99, 99}}) {
         std::set<int> seen;

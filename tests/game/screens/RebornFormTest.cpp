@@ -34,7 +34,8 @@ protected:
     }
     void TearDown() override { rig.board.App().Event().UnsubscribeAll(this); }
     void OnOpened(fw::EventSender, const fw::OpenUIFormSuccessEventArgs& e) {
-        results += e.UIFormAssetName() == tavrik::UIExtension::GetAssetPath(UIFormId::LoseForm) ? 1 : 0;
+        results +=
+            e.UIFormAssetName() == tavrik::UIExtension::GetAssetPath(UIFormId::LoseForm) ? 1 : 0;
     }
     std::string Digit() {
         auto* image = rig.Node("RebornForm/RebornContainer/Timer").GetComponent<fw::Image>();

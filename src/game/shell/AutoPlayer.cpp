@@ -1,0 +1,247 @@
+#include "game/shell/AutoPlayer.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+#include "framework/app/App.h"
+#include "framework/core/Random.h"
+#include "framework/entity/EntityComponent.h"
+#include "framework/log/Log.h"
+#include "framework/render/Camera.h"
+#include "framework/ui/UIComponent.h"
+#include "framework/ui/UIFormLogic.h"
+#include "framework/ui/UIGroup.h"
+#include "game/board/AddScoreEventArgs.h"
+#include "game/board/BoardKeys.h"
+#include "game/board/FruitEntity.h"
+#include "game/board/GameStateChangeEventArgs.h"
+#include "game/board/LevelEntity.h"
+#include "game/player/PlayerService.h"
+#include "game/shell/GameEntryBase.h"
+
+namespace tavrik {
+
+namespace {
+
+// Frames a form must stay up before the player reacts, as a person would.
+constexpr int kReactFrames = 20;
+// Without any progress for this many frames the run is stuck: stop with an error.
+constexpr std::int64_t kStuckFrames = 60 * 120;
+
+LevelEntity* CurrentLevel() {
+    fw::EntityComponent* entities = GameEntryBase::Entity();
+    if (!entities) {
+        return nullptr;
+    }
+    for (fw::EntityLogic* e : entities->GetAllLoadedEntities()) {
+        if (auto* level = dynamic_cast<LevelEntity*>(e)) {
+            return level;
+        }
+    }
+    return nullptr;
+}
+
+fw::Node* FindByName(fw::Node& root, const char* name) {
+    fw::Node* found = nullptr;
+    root.Visit([&](fw::Node& n) {
+        if (!found && n.Name() == name) {
+            found = &n;
+        }
+    });
+    return found;
+}
+
+double Percentile(std::vector<double> v, double p) {
+    if (v.empty()) {
+        return 0.0;
+    }
+    std::sort(v.begin(), v.end());
+    std::size_t i = static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5);
+    return v[std::min(i, v.size() - 1)];
+}
+
+}  // namespace
+
+AutoPlayer::AutoPlayer(fw::App& app, int games) : m_App(app), m_Games(std::max(1, games)) {
+    m_StartStage = m_App.AddStage(fw::FrameStage::Input, "autoplay",
+                                  [this](const fw::FrameTime& t) { OnFrameStart(t); });
+    m_EndStage = m_App.AddStage(fw::FrameStage::Render, "autoplay timing",
+                                [this](const fw::FrameTime& t) { OnFrameEnd(t); });
+    m_App.Event().Subscribe(AddScoreEventArgs::EventId(), this, &AutoPlayer::OnAddScore);
+    m_App.Event().Subscribe(GameStateChangeEventArgs::EventId(), this, &AutoPlayer::OnGameState);
+    fw::Log::Info("Autoplay: " + std::to_string(m_Games) + " game(s).");
+}
+
+AutoPlayer::~AutoPlayer() {
+    m_App.RemoveStage(m_StartStage);
+    m_App.RemoveStage(m_EndStage);
+    m_App.Event().UnsubscribeAll(this);
+}
+
+void AutoPlayer::OnAddScore(fw::EventSender, const AddScoreEventArgs& e) {
+    m_Score += e.Score;
+    ++m_Merges;
+}
+
+void AutoPlayer::OnGameState(fw::EventSender, const GameStateChangeEventArgs& e) {
+    if (e.gameState == GameState::StartGame) {
+        m_InGame = true;
+        m_ResultSeen = false;
+        m_Score = 0;
+        m_Merges = 0;
+        m_Largest = 0;
+        m_GameFrames = 0;
+        m_FrameMicros.clear();
+    }
+}
+
+void AutoPlayer::OnFrameStart(const fw::FrameTime&) {
+    m_FrameStart = std::chrono::steady_clock::now();
+    Act();
+}
+
+void AutoPlayer::OnFrameEnd(const fw::FrameTime&) {
+    if (m_InGame) {
+        ++m_GameFrames;
+        auto us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() -
+                                                            m_FrameStart)
+                      .count();
+        m_FrameMicros.push_back(us);
+    }
+}
+
+fw::Node* AutoPlayer::FindInForm(const char* formName, const char* nodeName) const {
+    fw::UIComponent* ui = GameEntryBase::UI();
+    if (!ui) {
+        return nullptr;
+    }
+    for (fw::UIGroup* group : ui->GetAllUIGroups()) {
+        for (fw::UIFormLogic* form : group->GetAllUIForms()) {
+            fw::Node* node = form->GetNode();
+            if (node && node->Name() == formName && node->ActiveInHierarchy()) {
+                fw::Node* target = FindByName(*node, nodeName);
+                return target && target->ActiveInHierarchy() ? target : nullptr;
+            }
+        }
+    }
+    return nullptr;
+}
+
+bool AutoPlayer::TapForm(const char* formName, const char* buttonName) {
+    fw::Node* button = FindInForm(formName, buttonName);
+    if (!button) {
+        return false;
+    }
+    fw::Vec2 p = GameEntryBase::UI()->ScreenBoundsOf(*button).Center();
+    m_App.GetInput().InjectDown(p);
+    m_LiftIn = 2;
+    m_LiftX = p.x;
+    m_LiftY = p.y;
+    m_Cooldown = kReactFrames;
+    return true;
+}
+
+bool AutoPlayer::SteerAndDrop() {
+    LevelEntity* level = CurrentLevel();
+    fw::DataNodeComponent* data = GameEntryBase::DataNode();
+    fw::Camera* camera = GameEntryBase::MainCamera();
+    if (!level || !data || !camera || !data->GetBool(DataNodeKey::CanMove)) {
+        return false;
+    }
+    FruitEntity* waiting = level->WaitingFruit();
+    if (!waiting || !waiting->GetNode() || waiting->GetNode()->Id() == m_LastWaitingNode ||
+        !waiting->IsCompleteScale()) {
+        return false;
+    }
+    const fw::Vec3 bounds = level->InnerBounds();  // left x, right x, floor y
+    const float margin = waiting->FullRadius();
+    float targetX = fw::Random::Range(bounds.x + margin, bounds.y - margin);
+    float bestY = -1e9f;
+    for (FruitEntity* f : level->Fruits()) {
+        if (f == waiting || !f->GetNode() || !f->IsOnGround()) {
+            continue;
+        }
+        m_Largest = std::max(m_Largest, f->Value());
+        const fw::Vec3 p = f->GetNode()->WorldPosition();
+        if (f->Value() == waiting->Value() && p.y > bestY) {
+            bestY = p.y;
+            targetX = std::clamp(p.x, bounds.x + margin, bounds.y - margin);
+        }
+    }
+    const fw::Vec3 at = waiting->GetNode()->WorldPosition();
+    const fw::Vec2 start = camera->WorldToScreen(at);
+    const fw::Vec2 aim = camera->WorldToScreen({targetX, at.y, 0.f});
+    fw::Input& input = m_App.GetInput();
+    input.InjectDown(start);
+    input.InjectMove(aim);
+    m_LiftIn = 3;
+    m_LiftX = aim.x;
+    m_LiftY = aim.y;
+    m_LastWaitingNode = waiting->GetNode()->Id();
+    m_Cooldown = 6;
+    return true;
+}
+
+void AutoPlayer::FinishGame() {
+    ++m_GamesFinished;
+    m_InGame = false;
+    const bool sesame = PlayerService::HasInstance() &&
+                        PlayerService::Instance().CurrentMergeMode() == MergeMode::MergeSesame;
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "autoplay game %d: mode %s, score %d, merges %d, largest fruit %d, frames %lld, "
+                  "frame median %.0f us, p99 %.0f us",
+                  m_GamesFinished, sesame ? "sesame" : "watermelon", m_Score, m_Merges, m_Largest,
+                  static_cast<long long>(m_GameFrames), Percentile(m_FrameMicros, 0.5),
+                  Percentile(m_FrameMicros, 0.99));
+    std::printf("%s\n", line);
+    std::fflush(stdout);
+    fw::Log::Info(line);
+}
+
+void AutoPlayer::Act() {
+    if (m_LiftIn > 0) {
+        if (--m_LiftIn == 0) {
+            m_App.GetInput().InjectUp({m_LiftX, m_LiftY});
+        } else {
+            m_App.GetInput().InjectMove({m_LiftX, m_LiftY});
+        }
+        return;
+    }
+    if (m_Cooldown > 0) {
+        --m_Cooldown;
+        return;
+    }
+    if (m_App.GetInput().IsCaptured()) {
+        return;  // an ad is showing; it closes itself headless
+    }
+    bool acted = false;
+    if (FindInForm("LoseForm", "Btn_ReStart")) {
+        if (!m_ResultSeen) {
+            m_ResultSeen = true;
+            FinishGame();
+            m_Cooldown = kReactFrames * 6;  // let the count-up play
+            acted = true;
+        } else if (m_GamesFinished >= m_Games) {
+            fw::Log::Info("Autoplay finished " + std::to_string(m_GamesFinished) + " game(s).");
+            m_App.Quit(0);
+            return;
+        } else {
+            acted = TapForm("LoseForm", "Btn_ReStart");
+        }
+    } else if (FindInForm("RebornForm", "Btn_Reborn")) {
+        acted = TapForm("RebornForm", "Btn_Reborn");
+    } else if (FindInForm("HomeForm", "MergeWaterMelonBtn") && !m_InGame) {
+        acted = TapForm("HomeForm", "MergeWaterMelonBtn");
+    } else if (m_InGame) {
+        acted = SteerAndDrop();
+    }
+    m_IdleFrames = acted ? 0 : m_IdleFrames + 1;
+    if (m_IdleFrames > kStuckFrames) {
+        fw::Log::Error("Autoplay is stuck: nothing to do for two minutes of frames.");
+        m_App.Quit(1);
+    }
+}
+
+}  // namespace tavrik

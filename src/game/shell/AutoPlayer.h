@@ -1,0 +1,67 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "framework/event/EventComponent.h"
+
+namespace fw {
+class App;
+class Node;
+struct FrameTime;
+}  // namespace fw
+
+namespace tavrik {
+
+class AddScoreEventArgs;
+class GameStateChangeEventArgs;
+
+// A player for headless runs (--autoplay): it taps the home screen's play button, steers and
+// drops fruits through the real touch path (aiming at an equal fruit when there is one), takes
+// the revive offer, restarts from the result screen, and after the requested number of games
+// quits the app. Per game it prints the mode, score, merges, largest fruit, frames and the
+// median and 99th-percentile frame cost in microseconds.
+class AutoPlayer {
+public:
+    AutoPlayer(fw::App& app, int games);
+    ~AutoPlayer();
+    AutoPlayer(const AutoPlayer&) = delete;
+    AutoPlayer& operator=(const AutoPlayer&) = delete;
+
+    int GamesFinished() const { return m_GamesFinished; }
+
+private:
+    void OnFrameStart(const fw::FrameTime& t);
+    void OnFrameEnd(const fw::FrameTime& t);
+    void Act();
+    bool TapForm(const char* formName, const char* buttonName);
+    bool SteerAndDrop();
+    void FinishGame();
+    void OnAddScore(fw::EventSender, const AddScoreEventArgs& e);
+    void OnGameState(fw::EventSender, const GameStateChangeEventArgs& e);
+    fw::Node* FindInForm(const char* formName, const char* nodeName) const;
+
+    fw::App& m_App;
+    int m_Games;
+    int m_GamesFinished = 0;
+    int m_StartStage = 0;
+    int m_EndStage = 0;
+    // A touch in progress: frames until the finger lifts (0: none).
+    int m_LiftIn = 0;
+    float m_LiftX = 0.f, m_LiftY = 0.f;
+    int m_Cooldown = 0;
+    std::uint64_t m_LastWaitingNode = 0;
+    bool m_InGame = false;
+    bool m_ResultSeen = false;
+    int m_Score = 0;
+    int m_Merges = 0;
+    int m_Largest = 0;
+    std::int64_t m_GameFrames = 0;
+    std::int64_t m_IdleFrames = 0;
+    std::vector<double> m_FrameMicros;
+    std::chrono::steady_clock::time_point m_FrameStart;
+};
+
+}  // namespace tavrik
