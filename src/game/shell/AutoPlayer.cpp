@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 #include "framework/app/App.h"
@@ -147,11 +148,23 @@ bool AutoPlayer::SteerAndDrop() {
     fw::DataNodeComponent* data = GameEntryBase::DataNode();
     fw::Camera* camera = GameEntryBase::MainCamera();
     if (!level || !data || !camera || !data->GetBool(DataNodeKey::CanMove)) {
+        if (std::getenv("FRUVIA_AUTOPLAY_TRACE")) {
+            fw::Log::Info(std::string("autoplay waits: level ") + (level ? "yes" : "no") +
+                          ", can move " + (data && data->GetBool(DataNodeKey::CanMove) ? "yes" : "no"));
+        }
         return false;
     }
     FruitEntity* waiting = level->WaitingFruit();
-    if (!waiting || !waiting->GetNode() || waiting->GetNode()->Id() == m_LastWaitingNode ||
-        !waiting->IsCompleteScale()) {
+    // Pooled fruits reuse their nodes, so a new fruit is told apart by its show serial.
+    const auto created = waiting ? static_cast<std::uint64_t>(waiting->ShowSerial()) : 0u;
+    if (!waiting || !waiting->GetNode() || created == m_LastWaitingNode ||
+        !waiting->IsWaitingToDrop()) {
+        if (std::getenv("FRUVIA_AUTOPLAY_TRACE")) {
+            fw::Log::Info(std::string("autoplay waits for a fruit: ") +
+                          (waiting ? (waiting->IsCompleteScale() ? "same" : "growing") : "none") +
+                          " created " + std::to_string(created) + " waiting " +
+                          std::to_string(waiting && waiting->IsWaitingToDrop()));
+        }
         return false;
     }
     const fw::Vec3 bounds = level->InnerBounds();  // left x, right x, floor y
@@ -170,15 +183,20 @@ bool AutoPlayer::SteerAndDrop() {
         }
     }
     const fw::Vec3 at = waiting->GetNode()->WorldPosition();
-    const fw::Vec2 start = camera->WorldToScreen(at);
-    const fw::Vec2 aim = camera->WorldToScreen({targetX, at.y, 0.f});
+    // Touch the open middle of the board, away from the screen's buttons and the preview; only
+    // the finger's x steers.
+    const float midY = m_App.GetBackend().OutputSize().y * 0.55f;
+    fw::Vec2 start = camera->WorldToScreen(at);
+    fw::Vec2 aim = camera->WorldToScreen({targetX, at.y, 0.f});
+    start.y = midY;
+    aim.y = midY;
     fw::Input& input = m_App.GetInput();
     input.InjectDown(start);
     input.InjectMove(aim);
     m_LiftIn = 3;
     m_LiftX = aim.x;
     m_LiftY = aim.y;
-    m_LastWaitingNode = waiting->GetNode()->Id();
+    m_LastWaitingNode = created;
     m_Cooldown = 6;
     return true;
 }
@@ -201,6 +219,11 @@ void AutoPlayer::FinishGame() {
 }
 
 void AutoPlayer::Act() {
+    if (std::getenv("FRUVIA_AUTOPLAY_TRACE") && m_App.Time().frame % 120 == 0) {
+        fw::Log::Info("autoplay state: in game " + std::to_string(m_InGame) + ", lift " +
+                      std::to_string(m_LiftIn) + ", cooldown " + std::to_string(m_Cooldown) +
+                      ", captured " + std::to_string(m_App.GetInput().IsCaptured()));
+    }
     if (m_LiftIn > 0) {
         if (--m_LiftIn == 0) {
             m_App.GetInput().InjectUp({m_LiftX, m_LiftY});
@@ -234,6 +257,9 @@ void AutoPlayer::Act() {
         acted = TapForm("RebornForm", "Btn_Reborn");
     } else if (FindInForm("HomeForm", "MergeWaterMelonBtn") && !m_InGame) {
         acted = TapForm("HomeForm", "MergeWaterMelonBtn");
+    } else if (!m_SettingsClosed && FindInForm("SettingForm", "HideBtn")) {
+        m_SettingsClosed = true;
+        acted = TapForm("SettingForm", "HideBtn");  // the panel slides open on first play
     } else if (m_InGame) {
         acted = SteerAndDrop();
     }

@@ -55,6 +55,7 @@ private:
     std::uint64_t m_LastWaitingNode = 0;
     bool m_InGame = false;
     bool m_ResultSeen = false;
+    bool m_SettingsClosed = false;
     int m_Score = 0;
     int m_Merges = 0;
     int m_Largest = 0;

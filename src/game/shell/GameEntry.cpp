@@ -11,6 +11,10 @@
 #include "game/platform/StatisticsService.h"
 #include "game/player/PlayerService.h"
 #include "game/board/BoardComponentFactories.h"
+#include "game/board/BoardForms.h"
+#include "game/board/BoardHooks.h"
+#include "game/screens/CommentFormData.h"
+#include "game/ui/UIExtension.h"
 #include "game/board/BoardLayers.h"
 #include "game/screens/SmallForms.h"
 #include "game/ui/GameUiTypes.h"
@@ -39,6 +43,7 @@ StringUtilsSettings StringUtilsSettingsFrom(const GMConfigComponent& config) {
 GameEntry::GameEntry(fw::App& app, GameEntryDef def) : m_App(app), m_Def(std::move(def)) {}
 
 GameEntry::~GameEntry() {
+    BoardHooks::Reset();
     m_AutoPlayer.reset();
     m_Procedures.reset();
     m_TimeRepeat.reset();
@@ -286,6 +291,16 @@ void GameEntry::StartRuntime() {
     UI() = m_Ui.get();
     GameUiTypes::Register();
     SmallForms::Register();
+    BoardForms::Register();
+
+    // The board opens the screens above it through these hooks.
+    BoardHooks& board = BoardHooks::Get();
+    board.openGameForm = [] { UIExtension::OpenUIForm(*UI(), UIFormId::GameForm); };
+    board.openMergeWatermelonComment = [] {
+        UIExtension::OpenUIForm(
+            *UI(), UIFormId::CommentForm,
+            CommentFormData(CommentFormType::MergeWaterMelonArea, {}, {}, std::nullopt));
+    };
 }
 
 
