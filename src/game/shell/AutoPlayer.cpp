@@ -158,7 +158,7 @@ bool AutoPlayer::SteerAndDrop() {
     // Pooled fruits reuse their nodes, so a new fruit is told apart by its show serial.
     const auto created = waiting ? static_cast<std::uint64_t>(waiting->ShowSerial()) : 0u;
     if (!waiting || !waiting->GetNode() || created == m_LastWaitingNode ||
-        !waiting->IsWaitingToDrop()) {
+        !waiting->IsWaitingToDrop() || !waiting->IsCompleteScale()) {
         if (std::getenv("FRUVIA_AUTOPLAY_TRACE")) {
             fw::Log::Info(std::string("autoplay waits for a fruit: ") +
                           (waiting ? (waiting->IsCompleteScale() ? "same" : "growing") : "none") +

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <httplib.h>
 
 #include <mutex>
@@ -147,9 +149,17 @@ TEST_F(GameServerTest, OverHttpItAnswersFormPostsAndLogsOneLinePerRequest) {
     ASSERT_TRUE(get);
     EXPECT_EQ(get->status, 404);
     std::lock_guard lock(m_Mutex);
+    // The server logs after it has answered, on its own threads, so the lines may come in any
+    // order: one line per request, each saying what happened.
     ASSERT_EQ(m_Lines.size(), 3u);
-    EXPECT_NE(m_Lines[0].find("POST /time.action 200"), std::string::npos) << m_Lines[0];
-    EXPECT_NE(m_Lines[1].find("400 (request body too large)"), std::string::npos) << m_Lines[1];
+    auto logged = [this](const char* text) {
+        return std::any_of(m_Lines.begin(), m_Lines.end(), [text](const std::string& line) {
+            return line.find(text) != std::string::npos;
+        });
+    };
+    EXPECT_TRUE(logged("POST /time.action 200"));
+    EXPECT_TRUE(logged("400 (request body too large)"));
+    EXPECT_TRUE(logged("GET /time.action 404"));
 }
 
 TEST(ServerConditionsTest, AFileIsAnObjectOfWholeNumbers) {
