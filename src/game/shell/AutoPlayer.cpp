@@ -157,8 +157,9 @@ bool AutoPlayer::SteerAndDrop() {
     FruitEntity* waiting = level->WaitingFruit();
     // Pooled fruits reuse their nodes, so a new fruit is told apart by its show serial.
     const auto created = waiting ? static_cast<std::uint64_t>(waiting->ShowSerial()) : 0u;
-    if (!waiting || !waiting->GetNode() || created == m_LastWaitingNode ||
-        !waiting->IsWaitingToDrop() || !waiting->IsCompleteScale()) {
+    // A fruit that is still waiting after an attempt is simply tried again after the cooldown.
+    if (!waiting || !waiting->GetNode() || !waiting->IsWaitingToDrop() ||
+        !waiting->IsCompleteScale()) {
         if (std::getenv("FRUVIA_AUTOPLAY_TRACE")) {
             fw::Log::Info(std::string("autoplay waits for a fruit: ") +
                           (waiting ? (waiting->IsCompleteScale() ? "same" : "growing") : "none") +
@@ -193,11 +194,11 @@ bool AutoPlayer::SteerAndDrop() {
     fw::Input& input = m_App.GetInput();
     input.InjectDown(start);
     input.InjectMove(aim);
-    m_LiftIn = 3;
+    m_LiftIn = 6;
     m_LiftX = aim.x;
     m_LiftY = aim.y;
     m_LastWaitingNode = created;
-    m_Cooldown = 6;
+    m_Cooldown = 30;
     return true;
 }
 
