@@ -150,21 +150,19 @@ bool AutoPlayer::SteerAndDrop() {
     if (!level || !data || !camera || !data->GetBool(DataNodeKey::CanMove)) {
         if (std::getenv("FRUVIA_AUTOPLAY_TRACE")) {
             fw::Log::Info(std::string("autoplay waits: level ") + (level ? "yes" : "no") +
-                          ", can move " + (data && data->GetBool(DataNodeKey::CanMove) ? "yes" : "no"));
+                          ", can move " +
+                          (data && data->GetBool(DataNodeKey::CanMove) ? "yes" : "no"));
         }
         return false;
     }
     FruitEntity* waiting = level->WaitingFruit();
-    // Pooled fruits reuse their nodes, so a new fruit is told apart by its show serial.
-    const auto created = waiting ? static_cast<std::uint64_t>(waiting->ShowSerial()) : 0u;
     // A fruit that is still waiting after an attempt is simply tried again after the cooldown.
     if (!waiting || !waiting->GetNode() || !waiting->IsWaitingToDrop() ||
         !waiting->IsCompleteScale()) {
         if (std::getenv("FRUVIA_AUTOPLAY_TRACE")) {
-            fw::Log::Info(std::string("autoplay waits for a fruit: ") +
-                          (waiting ? (waiting->IsCompleteScale() ? "same" : "growing") : "none") +
-                          " created " + std::to_string(created) + " waiting " +
-                          std::to_string(waiting && waiting->IsWaitingToDrop()));
+            fw::Log::Info(
+                std::string("autoplay waits for a fruit: ") +
+                (waiting ? (waiting->IsCompleteScale() ? "waiting" : "growing") : "none"));
         }
         return false;
     }
@@ -197,7 +195,6 @@ bool AutoPlayer::SteerAndDrop() {
     m_LiftIn = 6;
     m_LiftX = aim.x;
     m_LiftY = aim.y;
-    m_LastWaitingNode = created;
     m_Cooldown = 30;
     return true;
 }

@@ -52,7 +52,6 @@ private:
     int m_LiftIn = 0;
     float m_LiftX = 0.f, m_LiftY = 0.f;
     int m_Cooldown = 0;
-    std::uint64_t m_LastWaitingNode = 0;
     bool m_InGame = false;
     bool m_ResultSeen = false;
     bool m_SettingsClosed = false;
