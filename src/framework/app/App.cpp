@@ -205,7 +205,11 @@ void App::RunOneFrame() {
     m_Input.BeginFrame();
 
     bool rendered = false;
+    const bool draw = m_Options.render;
     for (std::size_t i = 0; i < m_Stages.size(); ++i) {
+        if (m_Stages[i].stage == FrameStage::Render && !draw) {
+            break;  // stages are kept in stage order, so nothing after this draws either
+        }
         if (m_Stages[i].stage == FrameStage::Render && !rendered && m_Backend) {
             SDL_Renderer* r = m_Backend->Renderer();
             SDL_SetRenderTarget(r, nullptr);
@@ -219,7 +223,7 @@ void App::RunOneFrame() {
             fn(m_Time);
         }
     }
-    if (m_Backend) {
+    if (m_Backend && draw) {
         if (!rendered) {
             SDL_Renderer* r = m_Backend->Renderer();
             SDL_SetRenderDrawColor(r, m_Clear[0], m_Clear[1], m_Clear[2], 255);
@@ -230,6 +234,7 @@ void App::RunOneFrame() {
     m_Stages.erase(std::remove_if(m_Stages.begin(), m_Stages.end(),
                                   [](const Stage& s) { return !s.fn; }),
                    m_Stages.end());
+    OnFrameEnd.Emit(m_Time);
 }
 
 void App::RunFrames(std::int64_t n) {

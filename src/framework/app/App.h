@@ -87,6 +87,10 @@ public:
     Signal<> OnBackground;
     Signal<> OnForeground;
     Signal<> OnQuit;
+    // At the very end of every frame, after it was drawn and presented.
+    Signal<const FrameTime&> OnFrameEnd;
+    // False with --no-render: the Render stage and the backend's drawing are skipped.
+    bool RenderEnabled() const { return m_Options.render; }
     bool InBackground() const { return m_InBackground; }
     // Simulates the platform's lifecycle changes (tests).
     void SimulateBackground(bool background);

@@ -18,6 +18,7 @@ const Builtin kBuiltins[] = {
     {"version", nullptr, "show the version and exit"},
     {"headless", nullptr, "run without a window (software rendering, silent audio)"},
     {"realtime", nullptr, "with --headless: run at 60 frames per second instead of flat out"},
+    {"no-render", nullptr, "with --headless: skip drawing frames (fastest; no screenshots)"},
     {"frames", "N", "stop after N frames"},
     {"seed", "N", "seed of the random engine, so a run replays exactly"},
     {"data-dir", "DIR", "keep player data, settings and logs in DIR"},
@@ -117,6 +118,8 @@ ParseOutcome ParseAppOptions(int argc, const char* const* argv, AppOptions& out,
             out.headless = true;
         } else if (name == "realtime") {
             out.realtime = true;
+        } else if (name == "no-render") {
+            out.render = false;
         } else if (name == "fullscreen") {
             out.fullscreen = true;
         } else if (name == "frames") {
@@ -156,6 +159,12 @@ ParseOutcome ParseAppOptions(int argc, const char* const* argv, AppOptions& out,
     }
     if (out.realtime && !out.headless) {
         return Fail(programName, "--realtime only applies with --headless");
+    }
+    if (!out.render && !out.headless) {
+        return Fail(programName, "--no-render only applies with --headless");
+    }
+    if (!out.render && !out.screenshotFile.empty()) {
+        return Fail(programName, "--screenshot needs frames to be drawn; drop --no-render");
     }
     return {};
 }

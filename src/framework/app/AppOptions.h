@@ -20,6 +20,7 @@ struct ExtraOptionSpec {
 struct AppOptions {
     bool headless = false;
     bool realtime = false;            // headless only: pace frames at 60 per second
+    bool render = true;               // false (headless only): frames are not drawn
     std::optional<std::int64_t> frames;  // stop after this many frames
     std::optional<std::uint64_t> seed;   // random seed; from the clock when absent
     std::string dataDir;              // empty: the user's data directory

@@ -16,6 +16,7 @@
 #include "game/board/AddScoreEventArgs.h"
 #include "game/board/BoardKeys.h"
 #include "game/board/FruitEntity.h"
+#include "game/board/FruitEventArgs.h"
 #include "game/board/GameStateChangeEventArgs.h"
 #include "game/board/LevelEntity.h"
 #include "game/player/PlayerService.h"
@@ -29,6 +30,8 @@ namespace {
 constexpr int kReactFrames = 20;
 // Without any progress for this many frames the run is stuck: stop with an error.
 constexpr std::int64_t kStuckFrames = 60 * 120;
+// A progress line every ten minutes of game time.
+constexpr std::int64_t kProgressFrames = 60 * 600;
 
 LevelEntity* CurrentLevel() {
     fw::EntityComponent* entities = GameEntryBase::Entity();
@@ -67,16 +70,16 @@ double Percentile(std::vector<double> v, double p) {
 AutoPlayer::AutoPlayer(fw::App& app, int games) : m_App(app), m_Games(std::max(1, games)) {
     m_StartStage = m_App.AddStage(fw::FrameStage::Input, "autoplay",
                                   [this](const fw::FrameTime& t) { OnFrameStart(t); });
-    m_EndStage = m_App.AddStage(fw::FrameStage::Render, "autoplay timing",
-                                [this](const fw::FrameTime& t) { OnFrameEnd(t); });
+    m_FrameEndSlot = m_App.OnFrameEnd.Connect([this](const fw::FrameTime& t) { OnFrameEnd(t); });
     m_App.Event().Subscribe(AddScoreEventArgs::EventId(), this, &AutoPlayer::OnAddScore);
     m_App.Event().Subscribe(GameStateChangeEventArgs::EventId(), this, &AutoPlayer::OnGameState);
+    m_App.Event().Subscribe(FruitEventArgs::EventId(), this, &AutoPlayer::OnFruit);
     fw::Log::Info("Autoplay: " + std::to_string(m_Games) + " game(s).");
 }
 
 AutoPlayer::~AutoPlayer() {
     m_App.RemoveStage(m_StartStage);
-    m_App.RemoveStage(m_EndStage);
+    m_App.OnFrameEnd.Disconnect(m_FrameEndSlot);
     m_App.Event().UnsubscribeAll(this);
 }
 
@@ -85,8 +88,16 @@ void AutoPlayer::OnAddScore(fw::EventSender, const AddScoreEventArgs& e) {
     ++m_Merges;
 }
 
+void AutoPlayer::OnFruit(fw::EventSender, const FruitEventArgs& e) {
+    if (e.fruitEvent == FruitEvent::CompleteDrop) {
+        m_IdleFrames = 0;
+    }
+}
+
 void AutoPlayer::OnGameState(fw::EventSender, const GameStateChangeEventArgs& e) {
+    m_IdleFrames = 0;
     if (e.gameState == GameState::StartGame) {
+        m_HomeTapped = false;
         m_InGame = true;
         m_ResultSeen = false;
         m_Score = 0;
@@ -99,12 +110,27 @@ void AutoPlayer::OnGameState(fw::EventSender, const GameStateChangeEventArgs& e)
 
 void AutoPlayer::OnFrameStart(const fw::FrameTime&) {
     m_FrameStart = std::chrono::steady_clock::now();
+    // Progress is a fruit dropped or a change of game state; taps that change nothing are not.
+    if (++m_IdleFrames > kStuckFrames) {
+        fw::Log::Error("Autoplay is stuck: no fruit dropped for two minutes of frames (open "
+                       "forms: " + OpenForms() + ").");
+        m_App.Quit(1);
+        return;
+    }
     Act();
 }
 
 void AutoPlayer::OnFrameEnd(const fw::FrameTime&) {
     if (m_InGame) {
         ++m_GameFrames;
+        if (m_GameFrames % kProgressFrames == 0) {
+            const LevelEntity* level = CurrentLevel();
+            fw::Log::Info("Autoplay game " + std::to_string(m_GamesFinished + 1) + ": frame " +
+                          std::to_string(m_GameFrames) + ", score " + std::to_string(m_Score) +
+                          ", fruits on the board " +
+                          std::to_string(level ? level->Fruits().size() : 0) + ", forms " +
+                          OpenForms());
+        }
         auto us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() -
                                                             m_FrameStart)
                       .count();
@@ -127,6 +153,21 @@ fw::Node* AutoPlayer::FindInForm(const char* formName, const char* nodeName) con
         }
     }
     return nullptr;
+}
+
+std::string AutoPlayer::OpenForms() const {
+    std::string names;
+    if (fw::UIComponent* ui = GameEntryBase::UI()) {
+        for (fw::UIGroup* group : ui->GetAllUIGroups()) {
+            for (fw::UIFormLogic* form : group->GetAllUIForms()) {
+                fw::Node* node = form->GetNode();
+                if (node && node->ActiveInHierarchy()) {
+                    names += (names.empty() ? "" : " ") + node->Name();
+                }
+            }
+        }
+    }
+    return names.empty() ? "none" : names;
 }
 
 bool AutoPlayer::TapForm(const char* formName, const char* buttonName) {
@@ -237,34 +278,41 @@ void AutoPlayer::Act() {
     if (m_App.GetInput().IsCaptured()) {
         return;  // an ad is showing; it closes itself headless
     }
-    bool acted = false;
     if (FindInForm("LoseForm", "Btn_ReStart")) {
         if (!m_ResultSeen) {
             m_ResultSeen = true;
             FinishGame();
             m_Cooldown = kReactFrames * 6;  // let the count-up play
-            acted = true;
         } else if (m_GamesFinished >= m_Games) {
             fw::Log::Info("Autoplay finished " + std::to_string(m_GamesFinished) + " game(s).");
             m_App.Quit(0);
             return;
+        } else if (m_GamesFinished % 2 == 1) {
+            fw::Log::Info("Autoplay restarts from the result screen.");
+            TapForm("LoseForm", "Btn_ReStart");
         } else {
-            acted = TapForm("LoseForm", "Btn_ReStart");
+            fw::Log::Info("Autoplay goes back to the home screen.");
+            TapForm("LoseForm", "Btn_Close");
         }
+    } else if (FindInForm("GrowFruitForm", "BtnAD")) {
+        fw::Log::Info("Autoplay takes the grow offer.");
+        TapForm("GrowFruitForm", "BtnAD");
+    } else if (FindInForm("CommentForm", "CloseBtn")) {
+        TapForm("CommentForm", "CloseBtn");
     } else if (FindInForm("RebornForm", "Btn_Reborn")) {
-        acted = TapForm("RebornForm", "Btn_Reborn");
+        fw::Log::Info("Autoplay takes the revive offer.");
+        TapForm("RebornForm", "Btn_Reborn");
     } else if (FindInForm("HomeForm", "MergeWaterMelonBtn") && !m_InGame) {
-        acted = TapForm("HomeForm", "MergeWaterMelonBtn");
+        if (!m_HomeTapped) {
+            m_HomeTapped = true;
+            fw::Log::Info("Autoplay starts a game from the home screen.");
+        }
+        TapForm("HomeForm", "MergeWaterMelonBtn");
     } else if (!m_SettingsClosed && FindInForm("SettingForm", "HideBtn")) {
         m_SettingsClosed = true;
-        acted = TapForm("SettingForm", "HideBtn");  // the panel slides open on first play
+        TapForm("SettingForm", "HideBtn");  // the panel slides open on first play
     } else if (m_InGame) {
-        acted = SteerAndDrop();
-    }
-    m_IdleFrames = acted ? 0 : m_IdleFrames + 1;
-    if (m_IdleFrames > kStuckFrames) {
-        fw::Log::Error("Autoplay is stuck: nothing to do for two minutes of frames.");
-        m_App.Quit(1);
+        SteerAndDrop();
     }
 }
 

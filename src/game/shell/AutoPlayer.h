@@ -16,6 +16,7 @@ struct FrameTime;
 namespace tavrik {
 
 class AddScoreEventArgs;
+class FruitEventArgs;
 class GameStateChangeEventArgs;
 
 // A player for headless runs (--autoplay): it taps the home screen's play button, steers and
@@ -40,14 +41,16 @@ private:
     bool SteerAndDrop();
     void FinishGame();
     void OnAddScore(fw::EventSender, const AddScoreEventArgs& e);
+    void OnFruit(fw::EventSender, const FruitEventArgs& e);
     void OnGameState(fw::EventSender, const GameStateChangeEventArgs& e);
+    std::string OpenForms() const;
     fw::Node* FindInForm(const char* formName, const char* nodeName) const;
 
     fw::App& m_App;
     int m_Games;
     int m_GamesFinished = 0;
     int m_StartStage = 0;
-    int m_EndStage = 0;
+    int m_FrameEndSlot = 0;
     // A touch in progress: frames until the finger lifts (0: none).
     int m_LiftIn = 0;
     float m_LiftX = 0.f, m_LiftY = 0.f;
@@ -55,6 +58,7 @@ private:
     bool m_InGame = false;
     bool m_ResultSeen = false;
     bool m_SettingsClosed = false;
+    bool m_HomeTapped = false;
     int m_Score = 0;
     int m_Merges = 0;
     int m_Largest = 0;

@@ -41,6 +41,8 @@ TEST(AppOptions, BadInputExitsWithCodeTwoAndNamesTheProblem) {
         {{"--headless=1"}, "takes no value"},
         {{"stray"}, "stray"},
         {{"--realtime"}, "--realtime"},
+        {{"--no-render"}, "--no-render"},
+        {{"--headless", "--no-render", "--screenshot", "a.png"}, "--screenshot"},
     };
     for (const Case& c : cases) {
         fw::AppOptions o;

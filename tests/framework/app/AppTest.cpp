@@ -51,6 +51,19 @@ TEST_F(AppTest, StagesRunInTheFixedFrameOrder) {
                                                 "logic2", "commit", "render"}));
 }
 
+TEST_F(AppTest, WithoutRenderingTheDrawStageIsSkippedButTheFrameEndStillComes) {
+    auto o = Headless();
+    o.render = false;
+    fw::App app(o);
+    app.Init();
+    std::vector<std::string> order;
+    app.AddStage(fw::FrameStage::Render, "r", [&](const fw::FrameTime&) { order.push_back("render"); });
+    app.AddStage(fw::FrameStage::Commit, "c", [&](const fw::FrameTime&) { order.push_back("commit"); });
+    app.OnFrameEnd.Connect([&](const fw::FrameTime& t) { order.push_back("end " + std::to_string(t.frame)); });
+    app.RunFrames(2);
+    EXPECT_EQ(order, (std::vector<std::string>{"commit", "end 1", "commit", "end 2"}));
+}
+
 TEST_F(AppTest, TimeScaleZeroPausesGameTimeButNotRealTime) {
     fw::App app(Headless());
     app.Init();
