@@ -292,6 +292,18 @@ void SoundComponent::RefreshGroup(SoundGroup& group) {
 }
 
 std::filesystem::path SoundComponent::ResolveFile(const std::string& assetName) const {
+    // Effects replay the same few files all game: a file found once is not looked up again.
+    if (auto known = m_ResolvedFiles.find(assetName); known != m_ResolvedFiles.end()) {
+        return known->second;
+    }
+    std::filesystem::path found = FindFile(assetName);
+    if (!found.empty()) {
+        m_ResolvedFiles.emplace(assetName, found);
+    }
+    return found;
+}
+
+std::filesystem::path SoundComponent::FindFile(const std::string& assetName) const {
     std::filesystem::path path;
     try {
         path = m_Resolver ? m_Resolver(assetName) : std::filesystem::path(assetName);

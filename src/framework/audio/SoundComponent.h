@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "framework/app/FrameTime.h"
@@ -158,6 +159,7 @@ private:
     void DrainFinishedChannels();
     int FreeChannel();
     std::filesystem::path ResolveFile(const std::string& assetName) const;
+    std::filesystem::path FindFile(const std::string& assetName) const;
     void Apply(Voice& voice);
     float VolumeOf(const Voice& voice) const;
     float PanOf(const Voice& voice) const;
@@ -175,6 +177,7 @@ private:
     std::vector<int> m_ChannelVoice;  // channel -> serial id (0: free)
     SoundClipCache m_Clips;
     std::set<std::string> m_Warned;  // assets whose load failure was logged
+    mutable std::unordered_map<std::string, std::filesystem::path> m_ResolvedFiles;
     int m_NextSerialId = 1;
     double m_LastUpdate = -1.0;  // real seconds
 };

@@ -95,6 +95,9 @@ std::filesystem::path ResourceComponent::Resolve(std::string_view logicalPath) c
 }
 
 bool ResourceComponent::Exists(std::string_view logicalPath) const {
+    if (m_TexturesByLogical.find(logicalPath) != m_TexturesByLogical.end()) {
+        return true;  // made from its file already
+    }
     try {
         std::error_code ec;
         return std::filesystem::exists(Resolve(logicalPath), ec);
@@ -123,9 +126,13 @@ void ResourceComponent::SetRenderer(SDL_Renderer* renderer) {
 }
 
 SDL_Texture* ResourceComponent::GetTexture(std::string_view logicalPath) {
+    if (auto known = m_TexturesByLogical.find(logicalPath); known != m_TexturesByLogical.end()) {
+        return known->second;
+    }
     std::filesystem::path file = ResolveExisting(logicalPath, "Texture");
     auto it = m_Textures.find(file.string());
     if (it != m_Textures.end()) {
+        m_TexturesByLogical.emplace(std::string(logicalPath), it->second);
         return it->second;
     }
     if (!m_Renderer) {
@@ -140,6 +147,7 @@ SDL_Texture* ResourceComponent::GetTexture(std::string_view logicalPath) {
     }
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     m_Textures.emplace(file.string(), texture);
+    m_TexturesByLogical.emplace(std::string(logicalPath), texture);
     return texture;
 }
 
@@ -261,6 +269,7 @@ void ResourceComponent::FreeTextures() {
         SDL_DestroyTexture(texture);
     }
     m_Textures.clear();
+    m_TexturesByLogical.clear();
 }
 
 void ResourceComponent::ClearCache() {

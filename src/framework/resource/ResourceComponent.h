@@ -116,6 +116,14 @@ private:
     App* m_App = nullptr;
     int m_StageHandle = 0;
     std::unordered_map<std::string, SDL_Texture*> m_Textures;  // resolved path -> texture
+    // Logical path -> texture, so a texture already made costs no file-system check.
+    struct PathHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const {
+            return std::hash<std::string_view>{}(s);
+        }
+    };
+    std::unordered_map<std::string, SDL_Texture*, PathHash, std::equal_to<>> m_TexturesByLogical;
     std::map<std::pair<std::string, int>, std::unique_ptr<Font>> m_Fonts;
     std::unordered_map<std::string, std::string> m_Texts;
     std::vector<Request> m_Pending;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <unordered_map>
 
 #include "framework/app/TimerComponent.h"
 #include "framework/data/DataTableComponent.h"
@@ -98,8 +99,31 @@ bool FruitEntity::IsLargestKind(std::int32_t value) {
     return true;
 }
 
+namespace {
+
+// The fruit of each fruit root node. Contact callbacks ask for it for every touching pair in
+// every frame; a hash lookup is much cheaper than searching the node's components by type.
+std::unordered_map<const fw::Node*, FruitEntity*>& FruitByNode() {
+    static std::unordered_map<const fw::Node*, FruitEntity*> fruits;
+    return fruits;
+}
+
+}  // namespace
+
+FruitEntity::~FruitEntity() {
+    auto& fruits = FruitByNode();
+    if (auto it = fruits.find(m_RegisteredNode); it != fruits.end() && it->second == this) {
+        fruits.erase(it);
+    }
+}
+
 FruitEntity* FruitEntity::FromNode(const fw::Node* node) {
+    const auto& fruits = FruitByNode();
     for (const fw::Node* n = node; n != nullptr; n = n->Parent()) {
+        if (auto it = fruits.find(n); it != fruits.end()) {
+            return it->second;
+        }
+        // A fruit whose entity was not initialised yet is found the slow way.
         if (auto* fruit = n->GetComponent<FruitEntity>()) {
             return fruit;
         }
@@ -110,6 +134,8 @@ FruitEntity* FruitEntity::FromNode(const fw::Node* node) {
 void FruitEntity::OnInit(const std::any& userData) {
     Entity::OnInit(userData);
     fw::Node* node = GetNode();
+    FruitByNode()[node] = this;
+    m_RegisteredNode = node;
     m_Rigidbody = node->GetComponent<fw::Rigidbody2D>();
     m_MainCollider = node->GetComponent<fw::Collider2D>();
     m_Sprite = node->GetComponentInChildren<fw::SpriteRenderer>(true);

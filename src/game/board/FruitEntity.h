@@ -38,6 +38,11 @@ public:
     static constexpr const char* FruitTag = "Fruit";
     static constexpr const char* HammerTargetName = "HammerTarget";
 
+    FruitEntity() = default;
+    ~FruitEntity() override;
+    FruitEntity(const FruitEntity&) = delete;
+    FruitEntity& operator=(const FruitEntity&) = delete;
+
     // Fruit id (copied from the data at show).
     std::int32_t Value() const { return m_Value; }
     // Merging or being removed: takes part in no further merge.
@@ -131,6 +136,7 @@ private:
     Ref m_MergePartner;
     std::vector<Ref> borderFruit;
     fw::TimerHandle ComboAchieveTimer = 0;
+    const fw::Node* m_RegisteredNode = nullptr;  // key of this fruit in the node lookup
 };
 
 }  // namespace tavrik

@@ -112,8 +112,10 @@ void AutoPlayer::OnFrameStart(const fw::FrameTime&) {
     m_FrameStart = std::chrono::steady_clock::now();
     // Progress is a fruit dropped or a change of game state; taps that change nothing are not.
     if (++m_IdleFrames > kStuckFrames) {
-        fw::Log::Error("Autoplay is stuck: no fruit dropped for two minutes of frames (open "
-                       "forms: " + OpenForms() + ").");
+        fw::Log::Error(
+            "Autoplay is stuck: no fruit dropped for two minutes of frames (open "
+            "forms: " +
+            OpenForms() + ").");
         m_App.Quit(1);
         return;
     }
