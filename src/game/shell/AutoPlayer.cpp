@@ -285,16 +285,12 @@ void AutoPlayer::Act() {
             m_ResultSeen = true;
             FinishGame();
             m_Cooldown = kReactFrames * 6;  // let the count-up play
-        } else if (m_GamesFinished >= m_Games) {
-            fw::Log::Info("Autoplay finished " + std::to_string(m_GamesFinished) + " game(s).");
-            m_App.Quit(0);
-            return;
-        } else if (m_GamesFinished % 2 == 1) {
-            fw::Log::Info("Autoplay restarts from the result screen.");
-            TapForm("LoseForm", "Btn_ReStart");
-        } else {
+        } else if (m_GamesFinished >= m_Games || m_GamesFinished % 2 == 1) {
             fw::Log::Info("Autoplay goes back to the home screen.");
             TapForm("LoseForm", "Btn_Close");
+        } else {
+            fw::Log::Info("Autoplay restarts from the result screen.");
+            TapForm("LoseForm", "Btn_ReStart");
         }
     } else if (FindInForm("GrowFruitForm", "BtnAD")) {
         fw::Log::Info("Autoplay takes the grow offer.");
@@ -304,6 +300,10 @@ void AutoPlayer::Act() {
     } else if (FindInForm("RebornForm", "Btn_Reborn")) {
         fw::Log::Info("Autoplay takes the revive offer.");
         TapForm("RebornForm", "Btn_Reborn");
+    } else if (m_GamesFinished >= m_Games && FindInForm("HomeForm", "MergeWaterMelonBtn")) {
+        // The last game ends where a player leaves: back on the home screen.
+        fw::Log::Info("Autoplay finished " + std::to_string(m_GamesFinished) + " game(s).");
+        m_App.Quit(0);
     } else if (FindInForm("HomeForm", "MergeWaterMelonBtn") && !m_InGame) {
         if (!m_HomeTapped) {
             m_HomeTapped = true;

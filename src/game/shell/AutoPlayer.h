@@ -21,9 +21,10 @@ class GameStateChangeEventArgs;
 
 // A player for headless runs (--autoplay): it taps the home screen's play button, steers and
 // drops fruits through the real touch path (aiming at an equal fruit when there is one), takes
-// the revive offer, restarts from the result screen, and after the requested number of games
-// quits the app. Per game it prints the mode, score, merges, largest fruit, frames and the
-// median and 99th-percentile frame cost in microseconds.
+// the revive and grow offers, leaves the result screen for the home screen after odd games and
+// restarts from it after even ones, and after the requested number of games goes home and quits.
+// Per game it prints the mode, score, merges, largest fruit, frames and the median and
+// 99th-percentile frame cost in microseconds.
 class AutoPlayer {
 public:
     AutoPlayer(fw::App& app, int games);

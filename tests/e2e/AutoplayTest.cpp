@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/RunProgram.h"
+#include "support/TempDir.h"
+
+namespace {
+
+std::string ReadFile(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A whole game played by the built-in player through the real touch path, from the home
+// screen through the revive and the result screen back to the home screen.
+TEST(Autoplay, PlaysWholeGamesThroughReviveResultAndHome) {
+    fwtest::TempDir dir;
+    auto r = fwtest::RunProgram({FRUVIA_EXE, "--headless", "--no-render", "--autoplay", "--games",
+                                 "1", "--seed", "7", "--data-dir", dir.Path().string()});
+    ASSERT_EQ(r.exitCode, 0) << r.output.substr(r.output.size() > 4000 ? r.output.size() - 4000
+                                                                       : 0);
+
+    const std::regex line(
+        R"(autoplay game (\d+): mode watermelon, score (\d+), merges (\d+), largest fruit (\d+), )"
+        R"(frames (\d+), frame median (\d+) us, p99 (\d+) us)");
+    // The report goes to standard output a line each (the log repeats it with a time stamp).
+    std::vector<std::string> reports;
+    std::istringstream out(r.output);
+    for (std::string text; std::getline(out, text);) {
+        if (text.rfind("autoplay game ", 0) == 0) {
+            reports.push_back(text);
+        }
+    }
+    ASSERT_EQ(reports.size(), 1u) << "no per-game report";
+    std::smatch g;
+    ASSERT_TRUE(std::regex_match(reports[0], g, line)) << reports[0];
+    EXPECT_EQ(g[1], "1");
+    EXPECT_GT(std::stoi(g[2]), 0) << g.str();     // it scored
+    EXPECT_GT(std::stoi(g[3]), 10) << g.str();    // by merging
+    EXPECT_GE(std::stoi(g[4]), 5) << g.str();     // up to a middling fruit at least
+    EXPECT_GT(std::stoll(g[5]), 600) << g.str();  // a game, not a blink
+    EXPECT_LE(std::stoll(g[6]), std::stoll(g[7])) << g.str();
+
+    const std::string log = ReadFile(dir.Path() / "logs" / "fruvia.log");
+    EXPECT_NE(log.find("Autoplay takes the revive offer."), std::string::npos);
+    EXPECT_NE(log.find("Autoplay goes back to the home screen."), std::string::npos);
+    EXPECT_NE(log.find("Autoplay finished 1 game(s)."), std::string::npos);
+    EXPECT_EQ(log.find("Autoplay is stuck"), std::string::npos);
+}
+
+}  // namespace
