@@ -138,6 +138,9 @@ public:
         bool tablet = false;
         // Seconds the loading screen stays (none: the shipped configuration's).
         std::optional<float> loadingTime;
+        // More configuration values over the shipped ones: key -> JSON value text
+        // ({"StayLineLoseTime", "1.5"}).
+        std::map<std::string, std::string> config;
     };
 
     AppRig() : AppRig(Options{}) {}
@@ -158,8 +161,15 @@ public:
         o.windowHeight = options.height;
         o.seed = 11;
         if (options.loadingTime) {
+            options.config["LoadingTime"] = std::to_string(*options.loadingTime);
+        }
+        if (!options.config.empty()) {
             const fs::path config = m_OwnData.Path() / "rig-config.json";
-            std::ofstream(config) << "{\"LoadingTime\": " << *options.loadingTime << "}";
+            std::string text;
+            for (const auto& [key, value] : options.config) {
+                text += (text.empty() ? "{" : ", ") + ("\"" + key + "\": ") + value;
+            }
+            std::ofstream(config) << text << "}";
             o.configFile = config.string();
         }
         m_App = std::make_unique<fw::App>(o);
