@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "GameBoard.h"
 #include "framework/physics/BoxCollider2D.h"
 #include "framework/physics/CircleCollider2D.h"
 #include "framework/physics/ContactListener.h"
@@ -164,6 +165,7 @@ double AwakeBodies(const b2World& world) {
 }
 
 void BM_PhysicsRawStep(benchmark::State& state, bool allowSleep) {
+    fruviabench::GameBoard::ReleaseShared();  // its physics world would be Current()
     RawPile pile(static_cast<int>(state.range(0)), allowSleep);
     for (auto _ : state) {
         pile.world->Step(kStep, 8, 3);
@@ -173,6 +175,7 @@ void BM_PhysicsRawStep(benchmark::State& state, bool allowSleep) {
 }
 
 void BM_PhysicsWrapperStep(benchmark::State& state, bool allowSleep, bool staysWhileAsleep) {
+    fruviabench::GameBoard::ReleaseShared();  // its physics world would be Current()
     WrappedPile pile(static_cast<int>(state.range(0)), allowSleep, staysWhileAsleep);
     for (auto _ : state) {
         pile.world->Step(kStep);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "GameBoard.h"
 #include "framework/app/App.h"
 #include "framework/core/Random.h"
 #include "framework/log/Log.h"
@@ -21,6 +22,7 @@ namespace {
 class SpriteBoard {
 public:
     explicit SpriteBoard(int count) {
+        fruviabench::GameBoard::ReleaseShared();  // one app at a time
         std::string tmpl =
             (std::filesystem::temp_directory_path() / "fruvia-bench-XXXXXX").string();
         if (!mkdtemp(tmpl.data())) {

@@ -57,6 +57,7 @@ Node::~Node() {
         c->OnDetach();
     }
     m_Children.clear();
+    m_LookupType = nullptr;
     m_Components.clear();
     LiveNodes().erase(m_Id);
 }
@@ -108,7 +109,9 @@ void Node::NotifyActive(bool activeNow) {
     }
 }
 
-Node* Node::CreateChild(std::string name) { return AddChild(std::make_unique<Node>(std::move(name))); }
+Node* Node::CreateChild(std::string name) {
+    return AddChild(std::make_unique<Node>(std::move(name)));
+}
 
 Node* Node::AddChild(std::unique_ptr<Node> child) {
     Node* raw = child.get();
@@ -284,6 +287,7 @@ Vec2 Node::WorldScale() const {
 void Node::AttachComponent(std::unique_ptr<Component> c, std::type_index) {
     Component* raw = c.get();
     raw->m_Node = this;
+    m_LookupType = nullptr;
     m_Components.push_back(std::move(c));
     raw->OnAttach();
     if (raw->Enabled() && ActiveInHierarchy()) {
@@ -301,6 +305,7 @@ void Node::RemoveComponent(Component* c) {
         c->OnDisable();
     }
     c->OnDetach();
+    m_LookupType = nullptr;
     m_Components.erase(it);
 }
 
@@ -333,7 +338,9 @@ void Node::UpdateTree(const FrameTime& t) {
     }
 }
 
-Scene::Scene() : m_Root(std::make_unique<Node>("Root")) { m_Root->m_Scene = this; }
+Scene::Scene() : m_Root(std::make_unique<Node>("Root")) {
+    m_Root->m_Scene = this;
+}
 
 Scene::~Scene() = default;
 

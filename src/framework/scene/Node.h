@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <typeinfo>
 #include <vector>
 
 #include "framework/app/FrameTime.h"
@@ -46,8 +47,8 @@ private:
 class AlphaTarget {
 public:
     virtual ~AlphaTarget() = default;
-    virtual float GetAlpha() const = 0;        // 0..1
-    virtual void SetAlpha(float alpha) = 0;    // 0..1
+    virtual float GetAlpha() const = 0;      // 0..1
+    virtual void SetAlpha(float alpha) = 0;  // 0..1
 };
 
 // A weak reference to a node that reads as null once the node is destroyed. Cheap to copy;
@@ -96,7 +97,9 @@ public:
     Node* Parent() const { return m_Parent; }
     const std::vector<std::unique_ptr<Node>>& Children() const { return m_Children; }
     std::size_t ChildCount() const { return m_Children.size(); }
-    Node* Child(std::size_t i) const { return i < m_Children.size() ? m_Children[i].get() : nullptr; }
+    Node* Child(std::size_t i) const {
+        return i < m_Children.size() ? m_Children[i].get() : nullptr;
+    }
     Node* CreateChild(std::string name);
     Node* AddChild(std::unique_ptr<Node> child);
     // Moves this node under newParent; keepWorld keeps its world transform.
@@ -139,10 +142,17 @@ public:
         AttachComponent(std::move(c), typeid(T));
         return raw;
     }
+    // The first component that is a T. The last type found is remembered until the component
+    // list changes: contact callbacks ask a fruit's node for its fruit every frame.
     template <typename T>
     T* GetComponent() const {
+        if (m_LookupType == &typeid(T)) {
+            return static_cast<T*>(m_LookupResult);
+        }
         for (const auto& c : m_Components) {
             if (auto* t = dynamic_cast<T*>(c.get())) {
+                m_LookupType = &typeid(T);
+                m_LookupResult = static_cast<void*>(t);
                 return t;
             }
         }
@@ -201,6 +211,10 @@ private:
     Scene* m_Scene = nullptr;  // set on roots owned by a scene
     std::vector<std::unique_ptr<Node>> m_Children;
     std::vector<std::unique_ptr<Component>> m_Components;
+    // GetComponent's memory: the type last asked for and found, and the T* it found (as void*
+    // so cross-casts come back unchanged). Cleared whenever m_Components changes.
+    mutable const std::type_info* m_LookupType = nullptr;
+    mutable void* m_LookupResult = nullptr;
     Vec3 m_Position;
     float m_Rotation = 0.f;
     Vec2 m_Scale{1.f, 1.f};

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
-#include <unordered_map>
 
 #include "framework/app/TimerComponent.h"
 #include "framework/data/DataTableComponent.h"
@@ -99,31 +98,8 @@ bool FruitEntity::IsLargestKind(std::int32_t value) {
     return true;
 }
 
-namespace {
-
-// The fruit of each fruit root node. Contact callbacks ask for it for every touching pair in
-// every frame; a hash lookup is much cheaper than searching the node's components by type.
-std::unordered_map<const fw::Node*, FruitEntity*>& FruitByNode() {
-    static std::unordered_map<const fw::Node*, FruitEntity*> fruits;
-    return fruits;
-}
-
-}  // namespace
-
-FruitEntity::~FruitEntity() {
-    auto& fruits = FruitByNode();
-    if (auto it = fruits.find(m_RegisteredNode); it != fruits.end() && it->second == this) {
-        fruits.erase(it);
-    }
-}
-
 FruitEntity* FruitEntity::FromNode(const fw::Node* node) {
-    const auto& fruits = FruitByNode();
     for (const fw::Node* n = node; n != nullptr; n = n->Parent()) {
-        if (auto it = fruits.find(n); it != fruits.end()) {
-            return it->second;
-        }
-        // A fruit whose entity was not initialised yet is found the slow way.
         if (auto* fruit = n->GetComponent<FruitEntity>()) {
             return fruit;
         }
@@ -134,8 +110,6 @@ FruitEntity* FruitEntity::FromNode(const fw::Node* node) {
 void FruitEntity::OnInit(const std::any& userData) {
     Entity::OnInit(userData);
     fw::Node* node = GetNode();
-    FruitByNode()[node] = this;
-    m_RegisteredNode = node;
     m_Rigidbody = node->GetComponent<fw::Rigidbody2D>();
     m_MainCollider = node->GetComponent<fw::Collider2D>();
     m_Sprite = node->GetComponentInChildren<fw::SpriteRenderer>(true);
@@ -412,9 +386,15 @@ void FruitEntity::OnFruitEvent(fw::EventSender, const FruitEventArgs& e) {
 }
 
 void FruitEntity::Landing(const fw::Collision2D& collision) {
-    const int ground = BoardLayers::IndexOf(BoardLayers::Ground);
-    if (collision.node == nullptr || ground < 0 || collision.node->Layer() != ground ||
-        GetNode()->Layer() == ground) {
+    if (collision.node == nullptr) {
+        return;
+    }
+    // Asked for every touching pair in every frame: the layer's index is looked up by name once.
+    if (m_GroundLayer < 0) {
+        m_GroundLayer = BoardLayers::IndexOf(BoardLayers::Ground);
+    }
+    const int ground = m_GroundLayer;
+    if (ground < 0 || GetNode()->Layer() == ground || collision.node->Layer() != ground) {
         return;
     }
     SetPhysicsLayer(BoardLayers::Ground, BoardLayers::HummerSelect);

@@ -38,11 +38,6 @@ public:
     static constexpr const char* FruitTag = "Fruit";
     static constexpr const char* HammerTargetName = "HammerTarget";
 
-    FruitEntity() = default;
-    ~FruitEntity() override;
-    FruitEntity(const FruitEntity&) = delete;
-    FruitEntity& operator=(const FruitEntity&) = delete;
-
     // Fruit id (copied from the data at show).
     std::int32_t Value() const { return m_Value; }
     // Merging or being removed: takes part in no further merge.
@@ -136,7 +131,7 @@ private:
     Ref m_MergePartner;
     std::vector<Ref> borderFruit;
     fw::TimerHandle ComboAchieveTimer = 0;
-    const fw::Node* m_RegisteredNode = nullptr;  // key of this fruit in the node lookup
+    int m_GroundLayer = -1;  // index of the "Ground" layer, once known
 };
 
 }  // namespace tavrik

@@ -80,3 +80,34 @@ TEST(Node, ReparentKeepsWorldPosition) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Listener {
+    virtual ~Listener() = default;
+};
+struct Base : fw::Component {};
+struct Derived : Base, Listener {};
+struct Other : fw::Component {};
+
+// GetComponent remembers what it found; removing or adding components must never leave it
+// answering with a component that is gone or with the wrong one of several.
+TEST(Node, GetComponentFollowsChangesOfTheComponentList) {
+    fw::Scene scene;
+    fw::Node* n = scene.Root().CreateChild("n");
+    EXPECT_EQ(n->GetComponent<Base>(), nullptr);
+    auto* first = n->AddComponent<Base>();
+    EXPECT_EQ(n->GetComponent<Base>(), first);  // not a remembered "none"
+    auto* derived = n->AddComponent<Derived>();
+    EXPECT_EQ(n->GetComponent<Base>(), first);  // still the first that is a Base
+    EXPECT_EQ(n->GetComponent<Listener>(), static_cast<Listener*>(derived));  // cross-cast
+    EXPECT_EQ(n->GetComponent<Listener>(), static_cast<Listener*>(derived));  // remembered
+    EXPECT_EQ(n->GetComponent<Other>(), nullptr);
+    n->RemoveComponent(first);
+    EXPECT_EQ(n->GetComponent<Base>(), derived);
+    n->RemoveComponent(derived);
+    EXPECT_EQ(n->GetComponent<Base>(), nullptr);
+    EXPECT_EQ(n->GetComponent<Listener>(), nullptr);
+}
+
+}  // namespace
