@@ -23,8 +23,6 @@
 #include "framework/resource/ResourceComponent.h"
 #include "framework/scene/Node.h"
 #include "framework/ui/UIComponent.h"
-#include "framework/ui/UIFormLogic.h"
-#include "framework/ui/UIGroup.h"
 #include "game/board/BoardHooks.h"
 #include "game/board/BoardKeys.h"
 #include "game/board/FruitEntity.h"
@@ -38,6 +36,7 @@
 #include "game/player/PlayerService.h"
 #include "game/shell/GameEntry.h"
 #include "game/shell/GameEntryBase.h"
+#include "game/ui/FormLookup.h"
 #include "game/ui/SoundExtension.h"
 #include "game/ui/UIUtils.h"
 
@@ -92,43 +91,18 @@ float TemplateRadius(std::int32_t kind) {
     throw std::runtime_error("the fruit template " + file.string() + " has no circle collider");
 }
 
-fw::Node* FindByName(fw::Node& root, const char* name) {
-    fw::Node* found = nullptr;
-    root.Visit([&](fw::Node& n) {
-        if (!found && n.Name() == name) {
-            found = &n;
-        }
-    });
-    return found;
-}
-
 }  // namespace
 
 fw::Node* FindOpenForm(const char* formName) {
     fw::UIComponent* ui = GameEntryBase::UI();
-    if (!ui) {
-        return nullptr;
-    }
-    for (fw::UIGroup* group : ui->GetAllUIGroups()) {
-        for (fw::UIFormLogic* form : group->GetAllUIForms()) {
-            fw::Node* node = form->GetNode();
-            if (node && node->Name() == formName && node->ActiveInHierarchy()) {
-                return node;
-            }
-        }
-    }
-    return nullptr;
+    return ui ? tavrik::FormLookup::Form(*ui, formName) : nullptr;
 }
 
 namespace {
 
 fw::Node* FindInForm(const char* formName, const char* nodeName) {
-    fw::Node* form = FindOpenForm(formName);
-    if (!form) {
-        return nullptr;
-    }
-    fw::Node* target = FindByName(*form, nodeName);
-    return target && target->ActiveInHierarchy() ? target : nullptr;
+    fw::UIComponent* ui = GameEntryBase::UI();
+    return ui ? tavrik::FormLookup::Element(*ui, formName, nodeName) : nullptr;
 }
 
 }  // namespace
@@ -271,18 +245,8 @@ void GameBoard::WakeAll(b2World& world) {
 }
 
 std::string GameBoard::OpenForms() const {
-    std::string names;
-    if (fw::UIComponent* ui = GameEntryBase::UI()) {
-        for (fw::UIGroup* group : ui->GetAllUIGroups()) {
-            for (fw::UIFormLogic* form : group->GetAllUIForms()) {
-                fw::Node* node = form->GetNode();
-                if (node && node->ActiveInHierarchy()) {
-                    names += (names.empty() ? "" : " ") + node->Name();
-                }
-            }
-        }
-    }
-    return names.empty() ? "none" : names;
+    fw::UIComponent* ui = GameEntryBase::UI();
+    return ui ? tavrik::FormLookup::Names(*ui) : "none";
 }
 
 bool GameBoard::TapForm(const char* formName, const char* buttonName) {

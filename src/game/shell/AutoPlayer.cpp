@@ -11,8 +11,6 @@
 #include "framework/log/Log.h"
 #include "framework/render/Camera.h"
 #include "framework/ui/UIComponent.h"
-#include "framework/ui/UIFormLogic.h"
-#include "framework/ui/UIGroup.h"
 #include "game/board/AddScoreEventArgs.h"
 #include "game/board/BoardKeys.h"
 #include "game/board/FruitEntity.h"
@@ -21,6 +19,7 @@
 #include "game/board/LevelEntity.h"
 #include "game/player/PlayerService.h"
 #include "game/shell/GameEntryBase.h"
+#include "game/ui/FormLookup.h"
 
 namespace tavrik {
 
@@ -44,16 +43,6 @@ LevelEntity* CurrentLevel() {
         }
     }
     return nullptr;
-}
-
-fw::Node* FindByName(fw::Node& root, const char* name) {
-    fw::Node* found = nullptr;
-    root.Visit([&](fw::Node& n) {
-        if (!found && n.Name() == name) {
-            found = &n;
-        }
-    });
-    return found;
 }
 
 double Percentile(std::vector<double> v, double p) {
@@ -142,34 +131,12 @@ void AutoPlayer::OnFrameEnd(const fw::FrameTime&) {
 
 fw::Node* AutoPlayer::FindInForm(const char* formName, const char* nodeName) const {
     fw::UIComponent* ui = GameEntryBase::UI();
-    if (!ui) {
-        return nullptr;
-    }
-    for (fw::UIGroup* group : ui->GetAllUIGroups()) {
-        for (fw::UIFormLogic* form : group->GetAllUIForms()) {
-            fw::Node* node = form->GetNode();
-            if (node && node->Name() == formName && node->ActiveInHierarchy()) {
-                fw::Node* target = FindByName(*node, nodeName);
-                return target && target->ActiveInHierarchy() ? target : nullptr;
-            }
-        }
-    }
-    return nullptr;
+    return ui ? FormLookup::Element(*ui, formName, nodeName) : nullptr;
 }
 
 std::string AutoPlayer::OpenForms() const {
-    std::string names;
-    if (fw::UIComponent* ui = GameEntryBase::UI()) {
-        for (fw::UIGroup* group : ui->GetAllUIGroups()) {
-            for (fw::UIFormLogic* form : group->GetAllUIForms()) {
-                fw::Node* node = form->GetNode();
-                if (node && node->ActiveInHierarchy()) {
-                    names += (names.empty() ? "" : " ") + node->Name();
-                }
-            }
-        }
-    }
-    return names.empty() ? "none" : names;
+    fw::UIComponent* ui = GameEntryBase::UI();
+    return ui ? FormLookup::Names(*ui) : "none";
 }
 
 bool AutoPlayer::TapForm(const char* formName, const char* buttonName) {
