@@ -56,7 +56,10 @@ double Percentile(std::vector<double> v, double p) {
 
 }  // namespace
 
-AutoPlayer::AutoPlayer(fw::App& app, int games) : m_App(app), m_Games(std::max(1, games)) {
+AutoPlayer::AutoPlayer(fw::App& app, int games)
+    : m_App(app),
+      m_Games(std::max(1, games)),
+      m_Trace(std::getenv("FRUVIA_AUTOPLAY_TRACE") != nullptr) {
     m_StartStage = m_App.AddStage(fw::FrameStage::Input, "autoplay",
                                   [this](const fw::FrameTime& t) { OnFrameStart(t); });
     m_FrameEndSlot = m_App.OnFrameEnd.Connect([this](const fw::FrameTime& t) { OnFrameEnd(t); });
@@ -158,7 +161,7 @@ bool AutoPlayer::SteerAndDrop() {
     fw::DataNodeComponent* data = GameEntryBase::DataNode();
     fw::Camera* camera = GameEntryBase::MainCamera();
     if (!level || !data || !camera || !data->GetBool(DataNodeKey::CanMove)) {
-        if (std::getenv("FRUVIA_AUTOPLAY_TRACE")) {
+        if (m_Trace) {
             fw::Log::Info(std::string("autoplay waits: level ") + (level ? "yes" : "no") +
                           ", can move " +
                           (data && data->GetBool(DataNodeKey::CanMove) ? "yes" : "no"));
@@ -169,7 +172,7 @@ bool AutoPlayer::SteerAndDrop() {
     // A fruit that is still waiting after an attempt is simply tried again after the cooldown.
     if (!waiting || !waiting->GetNode() || !waiting->IsWaitingToDrop() ||
         !waiting->IsCompleteScale()) {
-        if (std::getenv("FRUVIA_AUTOPLAY_TRACE")) {
+        if (m_Trace) {
             fw::Log::Info(
                 std::string("autoplay waits for a fruit: ") +
                 (waiting ? (waiting->IsCompleteScale() ? "waiting" : "growing") : "none"));
@@ -227,7 +230,7 @@ void AutoPlayer::FinishGame() {
 }
 
 void AutoPlayer::Act() {
-    if (std::getenv("FRUVIA_AUTOPLAY_TRACE") && m_App.Time().frame % 120 == 0) {
+    if (m_Trace && m_App.Time().frame % 120 == 0) {
         fw::Log::Info("autoplay state: in game " + std::to_string(m_InGame) + ", lift " +
                       std::to_string(m_LiftIn) + ", cooldown " + std::to_string(m_Cooldown) +
                       ", captured " + std::to_string(m_App.GetInput().IsCaptured()));

@@ -49,6 +49,7 @@ private:
 
     fw::App& m_App;
     int m_Games;
+    bool m_Trace;  // FRUVIA_AUTOPLAY_TRACE set: log what the player waits for
     int m_GamesFinished = 0;
     int m_StartStage = 0;
     int m_FrameEndSlot = 0;
