@@ -1,6 +1,7 @@
 #include "game/shell/TimeRepeat.h"
 
 #include <exception>
+#include <optional>
 #include <string>
 
 #include "framework/app/App.h"
@@ -91,14 +92,18 @@ void TimeRepeat::TickOnce() {
     GMUserData& user = player.UserData();
     ::tavrik::PlayerTimeData& time = player.PlayerTimeData();
     const GMDateTime now = GMTimeUtils::CurrentNetTime();
-    if (time.lastSignTime.empty()) {
-        user.mLastOfflineTime = GMTimeUtils::FormatDateTime(now);
+    std::optional<GMDateTime> last;
+    if (!time.lastSignTime.empty()) {
+        last = GMTimeUtils::TryParseDateTime(user.mLastOfflineTime);
+        if (!last && !user.mLastOfflineTime.empty()) {
+            fw::Log::Warning("TimeRepeat: the last offline time '" + user.mLastOfflineTime +
+                             "' is not a date-time; starting from now.");
+        }
     }
-    const auto last = GMTimeUtils::TryParseDateTime(user.mLastOfflineTime);
     if (!last) {
-        fw::Log::Warning("TimeRepeat: the last offline time '" + user.mLastOfflineTime +
-                         "' is not a date-time.");
-        return;
+        // No offline time (a new player, or none known): today begins now.
+        user.mLastOfflineTime = GMTimeUtils::FormatDateTime(now);
+        last = now;
     }
     if (GMTimeUtils::IsSameDay(now, *last)) {
         const GMConfigComponent* config = GameEntryBase::GmConfig();
@@ -135,8 +140,11 @@ void TimeRepeat::TickOnce() {
 }
 
 void TimeRepeat::OnBackground() {
-    if (fw::SettingComponent* setting = GameEntryBase::Setting()) {
-        setting->SetString(kOfflineTimeKey, NetTimeText());
+    // Without the server's time the last known time stays: an empty one would be no time at all.
+    const std::string now = NetTimeText();
+    fw::SettingComponent* setting = GameEntryBase::Setting();
+    if (setting && !now.empty()) {
+        setting->SetString(kOfflineTimeKey, now);
     }
 }
 
@@ -163,8 +171,12 @@ void TimeRepeat::OnQuit() {
     if (!PlayerService::HasInstance() || !PlayerService::Instance().InitFinish()) {
         return;
     }
+    const std::string now = NetTimeText();
+    if (now.empty()) {
+        return;
+    }
     PlayerService& player = PlayerService::Instance();
-    player.UserData().mLastOfflineTime = NetTimeText();
+    player.UserData().mLastOfflineTime = now;
     player.SaveUserData();
 }
 

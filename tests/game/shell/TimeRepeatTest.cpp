@@ -131,16 +131,23 @@ TEST_F(TimeRepeatTest, TheSignInReminderComparesTheWholeDate) {
     }
 }
 
-TEST_F(TimeRepeatTest, AnUnreadableStoredTimeFailsOnlyThatSecond) {
-    SetNow(2027, 3, 5);
-    Service().UserData().mLastOfflineTime = "garbage";
-    Service().PlayerTimeData().lastSignTime = Text(2027, 3, 1);
-    TimeRepeat tick(m_Hooks);
-    tick.Tick();
-    EXPECT_EQ(Fired(RedPointEvent::SignReward), 0);
-    Service().UserData().mLastOfflineTime = Text(2027, 3, 5, 8);
-    tick.Tick();
-    EXPECT_EQ(Fired(RedPointEvent::SignReward), 1);
+TEST_F(TimeRepeatTest, AnEmptyOrUnreadableStoredTimeReadsAsNoOfflineTime) {
+    // A signed-in player whose stored time is missing or damaged: the tick starts today afresh
+    // and keeps counting and reminding, every second.
+    for (const std::string stored : {"", "garbage"}) {
+        SCOPED_TRACE("'" + stored + "'");
+        SetNow(2027, 3, 5);
+        Service().UserData().mLastOfflineTime = stored;
+        Service().PlayerTimeData().lastSignTime = Text(2027, 3, 1);
+        Service().PlayerTimeData().currentOnLineRewardID = 0;
+        Service().PlayerTimeData().lastOnLineCountDown = 5;
+        TimeRepeat tick(m_Hooks);
+        tick.Tick();
+        tick.Tick();
+        EXPECT_EQ(Service().UserData().mLastOfflineTime, Text(2027, 3, 5));
+        EXPECT_EQ(Service().PlayerTimeData().lastOnLineCountDown, 3);
+        EXPECT_EQ(Fired(RedPointEvent::SignReward), 2);
+    }
 }
 
 TEST_F(TimeRepeatTest, StartTicksAtOnceThenEverySecondOfGameTime) {
@@ -178,12 +185,17 @@ TEST_F(TimeRepeatTest, ForegroundAfterTheSdksOwnAdDoesNotAskThePlatform) {
     EXPECT_NO_THROW(throwing.OnForeground());
 }
 
-TEST_F(TimeRepeatTest, BackgroundAndQuitStoreTheGameTime) {
+TEST_F(TimeRepeatTest, BackgroundAndQuitStoreTheGameTimeButNeverAnEmptyOne) {
+    // Without the server's time the last known time stays.
+    m_Setting->SetString(TimeRepeat::kOfflineTimeKey, Text(2027, 3, 4));
+    Service().UserData().mLastOfflineTime = Text(2027, 3, 4);
+    Service().SaveUserData();
     TimeRepeat tick(m_Hooks);
     tick.OnBackground();
-    EXPECT_EQ(m_Setting->GetString(TimeRepeat::kOfflineTimeKey, "unset"), "");
     tick.OnQuit();
-    EXPECT_EQ(Stored("UsetData")->at("mLastOfflineTime"), "");
+    EXPECT_EQ(m_Setting->GetString(TimeRepeat::kOfflineTimeKey), Text(2027, 3, 4));
+    EXPECT_EQ(Service().UserData().mLastOfflineTime, Text(2027, 3, 4));
+    EXPECT_EQ(Stored("UsetData")->at("mLastOfflineTime"), Text(2027, 3, 4));
 
     SetNow(2027, 3, 5, 10);
     tick.OnBackground();
