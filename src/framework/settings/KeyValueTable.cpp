@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <bit>
+#include <cctype>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -65,17 +66,76 @@ std::string ColumnText(sqlite3_stmt* statement, int column) {
 
 KeyValueTable::KeyValueTable(SettingsDatabase& database, std::string_view table,
                              std::string_view storeName)
-    : m_Database(database), m_StoreName(storeName) {
-    const std::string name(table);
+    : m_Database(database), m_Table(table), m_StoreName(storeName) {
+    bool exists = false;
+    if (std::optional<std::string> mismatch = SchemaMismatch(exists)) {
+        // The file is not this game's store; keep it whole and start over rather than fail
+        // every start on a statement that cannot work.
+        m_Database.ReplaceCorruptFile(*mismatch);
+    } else if (!exists && !m_Database.StartedEmpty()) {
+        Log::Warning("The " + m_StoreName + " table is missing from '" +
+                     m_Database.File().string() + "'; the " + m_StoreName + " start empty.");
+    }
+    Prepare();
+    Load();
+    m_Database.AddClient(*this);
+}
+
+KeyValueTable::~KeyValueTable() {
+    Commit();
+    m_Database.RemoveClient(*this);
+}
+
+std::optional<std::string> KeyValueTable::SchemaMismatch(bool& exists) {
+    SqlStatement kind =
+        m_Database.Prepare("SELECT type FROM sqlite_master WHERE lower(name) = lower(?1)");
+    BindText(kind.get(), 1, m_Table);
+    exists = sqlite3_step(kind.get()) == SQLITE_ROW;
+    if (!exists) {
+        return std::nullopt;
+    }
+    const std::string type = ColumnText(kind.get(), 0);
+    if (type != "table") {
+        return "'" + m_Table + "' is a " + type + ", not a table";
+    }
+    // The pragma takes no bound name; the table name is a fixed identifier of this program.
+    SqlStatement info = m_Database.Prepare("PRAGMA table_info(\"" + m_Table + "\")");
+    std::string columns;
+    bool matches = true;
+    int count = 0;
+    while (sqlite3_step(info.get()) == SQLITE_ROW) {
+        const std::string name = ColumnText(info.get(), 1);
+        std::string declared = ColumnText(info.get(), 2);
+        for (char& c : declared) {
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+        const bool primary = sqlite3_column_int(info.get(), 5) != 0;
+        columns += (columns.empty() ? "" : ", ") + name;
+        if (count == 0) {
+            matches = matches && name == "key" && declared == "text" && primary;
+        } else if (count == 1) {
+            matches = matches && name == "value" && declared.empty() && !primary;
+        }
+        ++count;
+    }
+    if (matches && count == 2) {
+        return std::nullopt;
+    }
+    return "table '" + m_Table + "' has the columns (" + columns + ") instead of (key, value)";
+}
+
+void KeyValueTable::Prepare() {
     // The value column has no declared type, so SQLite keeps each value's own type as bound.
-    m_Database.Execute("CREATE TABLE IF NOT EXISTS " + name +
+    m_Database.Execute("CREATE TABLE IF NOT EXISTS " + m_Table +
                        " (key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID");
     m_Upsert =
-        m_Database.Prepare("INSERT OR REPLACE INTO " + name + " (key, value) VALUES (?1, ?2)");
-    m_Delete = m_Database.Prepare("DELETE FROM " + name + " WHERE key = ?1");
-    m_DeleteAll = m_Database.Prepare("DELETE FROM " + name);
+        m_Database.Prepare("INSERT OR REPLACE INTO " + m_Table + " (key, value) VALUES (?1, ?2)");
+    m_Delete = m_Database.Prepare("DELETE FROM " + m_Table + " WHERE key = ?1");
+    m_DeleteAll = m_Database.Prepare("DELETE FROM " + m_Table);
+}
 
-    SqlStatement select = m_Database.Prepare("SELECT key, value FROM " + name);
+void KeyValueTable::Load() {
+    SqlStatement select = m_Database.Prepare("SELECT key, value FROM " + m_Table);
     int rc;
     while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) {
         std::string key = ColumnText(select.get(), 0);
@@ -99,8 +159,20 @@ KeyValueTable::KeyValueTable(SettingsDatabase& database, std::string_view table,
     }
 }
 
-KeyValueTable::~KeyValueTable() {
-    Commit();
+void KeyValueTable::ReleaseStatements() {
+    m_Upsert.reset();
+    m_Delete.reset();
+    m_DeleteAll.reset();
+}
+
+void KeyValueTable::Reattach() {
+    Prepare();
+    // The fresh file holds nothing: everything in memory is pending again.
+    m_Dirty.clear();
+    for (const auto& [key, value] : m_Values) {
+        m_Dirty.insert(key);
+    }
+    m_ClearTable = true;
 }
 
 const StoredValue* KeyValueTable::Find(std::string_view key) const {
@@ -194,6 +266,10 @@ std::vector<std::string> KeyValueTable::Keys() const {
 }
 
 bool KeyValueTable::Commit() {
+    // Before anything else: a file deleted or replaced under the game must not swallow commits.
+    if (!m_Database.EnsureFileInPlace()) {
+        return Failed(m_Database.LastTransactionError());
+    }
     if (!HasPending()) {
         return true;
     }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -21,13 +22,17 @@ using StoredValue = std::variant<std::int64_t, double, std::string>;
 // nothing when nothing changed. A commit that fails (file busy or failing) keeps every change
 // pending for the next one, so nothing is lost while the disk misbehaves. A value of another type
 // than asked for reads as the caller's default. The destructor commits what is still pending.
-class KeyValueTable {
+// A table whose schema is not (key TEXT PRIMARY KEY, value) makes the database move the file
+// aside as corrupt and start fresh; a table missing from a file that had content is logged as a
+// warning. When the database reopens its file under the running game, the whole table is
+// written again from memory.
+class KeyValueTable : private SettingsDatabaseClient {
 public:
     // Creates the table `table` (a fixed identifier, never input) when missing and loads it;
     // `storeName` names the store in log lines. Throws std::runtime_error when it cannot be read.
     KeyValueTable(SettingsDatabase& database, std::string_view table, std::string_view storeName);
     // Commits what is still pending.
-    ~KeyValueTable();
+    ~KeyValueTable() override;
     KeyValueTable(const KeyValueTable&) = delete;
     KeyValueTable& operator=(const KeyValueTable&) = delete;
 
@@ -62,9 +67,17 @@ public:
     bool Save();
 
 private:
+    void ReleaseStatements() override;
+    void Reattach() override;
+    // Creates the table when missing and prepares the write statements.
+    void Prepare();
+    // Why the table in the file is not this store's own; nothing when it is (or is missing).
+    std::optional<std::string> SchemaMismatch(bool& exists);
+    void Load();
     bool Failed(const std::string& reason);
 
     SettingsDatabase& m_Database;
+    std::string m_Table;
     std::string m_StoreName;
     SqlStatement m_Upsert;
     SqlStatement m_Delete;

@@ -73,6 +73,23 @@ void SettingComponent::SetObjectJson(std::string_view key, std::string_view json
     m_Table.Set(key, std::string(json));
 }
 
+std::string SettingComponent::KeepAside(std::string_view key, std::string_view stamp) {
+    const StoredValue* value = m_Table.Find(key);
+    if (value == nullptr) {
+        return {};
+    }
+    const std::string base =
+        std::string(key) + ".corrupt." + (stamp.empty() ? LocalFileStamp() : std::string(stamp));
+    std::string sideKey = base;
+    for (int n = 2; HasSetting(sideKey); ++n) {
+        sideKey = base + "-" + std::to_string(n);
+    }
+    // A copy: Set may move the map's nodes around.
+    StoredValue copy = *value;
+    m_Table.Set(sideKey, std::move(copy));
+    return sideKey;
+}
+
 bool SettingComponent::Commit() {
     return m_Table.Commit();
 }

@@ -69,6 +69,12 @@ public:
     template <typename T>
     void SetObject(std::string_view key, const T& object);
 
+    // Copies the value under `key`, as stored, to a free side key "{key}.corrupt.{stamp}" and
+    // returns that key ("-2", "-3"... is appended when it is taken already), so an unreadable
+    // record is kept before a fresh one is written over it. An empty `stamp` uses the machine's
+    // local time as "yyyyMMdd-HHmmss". Returns "" (nothing copied) when `key` is absent.
+    std::string KeepAside(std::string_view key, std::string_view stamp = {});
+
     // Writes what changed since the last commit in one transaction; does nothing when nothing
     // changed. Called by the app once at the end of every frame. False when the write failed
     // (logged as a warning); the changes then stay pending for the next commit.

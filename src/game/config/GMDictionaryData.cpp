@@ -44,6 +44,27 @@ T ParseStored(std::string_view key, const std::string& text, const char* typeNam
     }
 }
 
+// One stored entry; nothing when it is not an object or a member holds something other than
+// text (a missing or null member reads as "").
+std::optional<GMDictionary> ReadEntry(const nlohmann::json& json) {
+    if (!json.is_object()) {
+        return std::nullopt;
+    }
+    GMDictionary entry;
+    for (auto [name, field] :
+         {std::pair{"mKey", &entry.mKey}, std::pair{"mValue", &entry.mValue}}) {
+        const auto it = json.find(name);
+        if (it == json.end() || it->is_null()) {
+            continue;
+        }
+        if (!it->is_string()) {
+            return std::nullopt;
+        }
+        *field = it->get<std::string>();
+    }
+    return entry;
+}
+
 }  // namespace
 
 GMDictionaryData& GMDictionaryData::Instance() {
@@ -75,16 +96,36 @@ void GMDictionaryData::Load() {
         return;
     }
     std::vector<GMDictionary> entries;
-    try {
-        const nlohmann::json json = nlohmann::json::parse(*stored);
-        if (json.is_object() && json.contains("mList") && !json.at("mList").is_null()) {
-            entries = json.at("mList").get<std::vector<GMDictionary>>();
+    std::string problem;
+    const nlohmann::json json = nlohmann::json::parse(*stored, nullptr, false);
+    if (json.is_discarded()) {
+        problem = "it is not JSON";
+    } else if (!json.is_object()) {
+        problem = "it is not a JSON object";
+    } else if (const auto list = json.find("mList"); list != json.end() && !list->is_null()) {
+        if (!list->is_array()) {
+            problem = "its mList is not a list";
+        } else {
+            int unreadable = 0;
+            for (const nlohmann::json& element : *list) {
+                if (std::optional<GMDictionary> entry = ReadEntry(element)) {
+                    entries.push_back(std::move(*entry));
+                } else {
+                    ++unreadable;
+                }
+            }
+            if (unreadable > 0) {
+                problem = std::to_string(unreadable) + " of its entries cannot be read";
+            }
         }
-    } catch (const nlohmann::json::exception& e) {
-        // A damaged record must not stop the game; it starts over with an empty store.
-        fw::Log::Warning(std::string("The stored '") + SaveDataKey +
-                         "' cannot be read and is replaced by an empty one: " + e.what());
-        return;
+    }
+    if (!problem.empty()) {
+        // "DayTime" and "ShowInterstitial" live here: keep the text for a later look rather than
+        // let the save below write over the only copy.
+        const std::string sideKey = GameEntryBase::Setting()->KeepAside(SaveDataKey);
+        fw::Log::Warning(std::string("The stored '") + SaveDataKey + "' cannot be fully read (" +
+                         problem + "); it is kept under '" + sideKey +
+                         "' and the readable entries are used.");
     }
     for (GMDictionary& entry : entries) {
         if (mDictionary.contains(entry.mKey)) {

@@ -42,7 +42,8 @@ void from_json(const nlohmann::json& json, GMDictionary& entry);
 // Instance() loads the store from the settings store in the registry (GameEntryBase::Setting())
 // on first use and saves it back straight away, so the key exists from the first run on; each
 // save goes to the settings store the registry holds at that moment. Reset() drops the instance
-// (tests). Main thread only.
+// (tests). A damaged stored text is kept under a side key before anything is saved over it.
+// Main thread only.
 class GMDictionaryData {
 public:
     // The settings key the store lives under.
@@ -106,7 +107,9 @@ public:
 private:
     GMDictionaryData() = default;
 
-    // Reads the stored object (none or unreadable: empty) and rebuilds mDictionary.
+    // Reads the stored object and rebuilds mDictionary. A stored text that cannot be read in full
+    // is copied to a side key "GMDictionaryData.corrupt.{time}" first (with a warning naming it),
+    // and the entries that could be read are used.
     void Load();
     GMDictionary* Find(std::string_view key);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,20 @@ public:
     }
 
     bool operator==(const GMUserData&) const = default;
+
+    // The fields that only ever grow from zero (scores, games, levels reached).
+    static std::span<const RecordRange> Ranges() {
+        static constexpr RecordRange kRanges[] = {
+            {"currentLevel", 0.0, kRecordCountMax},
+            {"bestScore", 0.0, kRecordCountMax},
+            {"sesameBestScore", 0.0, kRecordCountMax},
+            {"mergeWatermelonTimes", 0.0, kRecordCountMax},
+            {"historyGameTimes", 0.0, kRecordCountMax},
+            {"historyMergeMaxFruit", 0.0, kRecordCountMax},
+            {"historyMergeMinFruit", 0.0, kRecordCountMax},
+        };
+        return kRanges;
+    }
 
     TAVRIK_RECORD_FIELDS(GMUserData, TAVRIK_GMUSERDATA_FIELDS)
 };

@@ -1,6 +1,5 @@
 #include "game/player/PlayerRecordStore.h"
 
-#include <climits>
 #include <cstdio>
 
 #include "framework/log/Log.h"
@@ -20,22 +19,7 @@ std::string CompactTime(const GMDateTime& time) {
 }  // namespace
 
 std::string PlayerRecordStore::KeepAside(fw::SettingComponent& setting, std::string_view key) {
-    const std::string base =
-        std::string(key) + ".corrupt." + CompactTime(GMTimeUtils::CurrentNetTime());
-    std::string sideKey = base;
-    for (int n = 2; setting.HasSetting(sideKey); ++n) {
-        sideKey = base + "-" + std::to_string(n);
-    }
-    if (std::optional<std::string> text = setting.GetObjectJson(key)) {
-        // Stored as plain text: it is not JSON, so it cannot go through the object setter.
-        setting.SetString(sideKey, *text);
-    } else if (setting.GetInt(key, 0) == setting.GetInt(key, 1)) {
-        // A whole number (a record key overwritten with a flag or count).
-        setting.SetInt(sideKey, setting.GetInt(key));
-    } else {
-        setting.SetFloat(sideKey, setting.GetFloat(key));
-    }
-    return sideKey;
+    return setting.KeepAside(key, CompactTime(GMTimeUtils::CurrentNetTime()));
 }
 
 std::optional<nlohmann::json> PlayerRecordStore::LoadJson(fw::SettingComponent& setting,

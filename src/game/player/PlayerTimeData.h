@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "game/player/RecordFieldList.h"
@@ -23,6 +24,15 @@ public:
     TAVRIK_PLAYERTIMEDATA_FIELDS(TAVRIK_RECORD_PROPERTY)
 
     bool operator==(const PlayerTimeData&) const = default;
+
+    // The id and the day count only ever grow from zero.
+    static std::span<const RecordRange> Ranges() {
+        static constexpr RecordRange kRanges[] = {
+            {"currentOnLineRewardID", 0.0, kRecordCountMax},
+            {"currentSignDay", 0.0, kRecordCountMax},
+        };
+        return kRanges;
+    }
 
     TAVRIK_RECORD_FIELDS(PlayerTimeData, TAVRIK_PLAYERTIMEDATA_FIELDS)
 };

@@ -6,12 +6,24 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
 namespace tavrik {
+
+// The values a numeric field may hold; a stored value outside is damaged like a value of the
+// wrong type. A record lists the ranges of its fields that have one in a static Ranges().
+struct RecordRange {
+    const char* name;
+    double min;
+    double max;
+};
+
+// The range every count, score and level of the records keeps: never below zero.
+inline constexpr double kRecordCountMax = 2147483647.0;
 
 // One stored field of a player record: its JSON member name and the data member it maps to.
 template <class T, class V>
@@ -25,8 +37,9 @@ struct RecordField {
 // as one object whose members follow Fields() order, so the stored text reads like the table of
 // the record. Reading is forgiving per member: a member that is missing keeps the record's
 // value, a member that is not a field is ignored, and a member whose value does not fit its
-// field (a text where a count belongs, a count out of range) also keeps the record's value and
-// is reported by name, so one bad member never costs the player the rest of the record.
+// field (a text where a count belongs, a count out of range, a negative score) also keeps the
+// record's value and is reported by name, so one bad member never costs the player the rest of
+// the record.
 class RecordJson {
 public:
     // The record as an ordered JSON object.
@@ -53,7 +66,9 @@ public:
         }
         std::apply(
             [&](const auto&... field) {
-                (ReadMember(json, field.name, record.*field.member, damaged, path), ...);
+                (ReadMember(json, field.name, RangeOf<T>(field.name), record.*field.member, damaged,
+                            path),
+                 ...);
             },
             T::Fields());
     }
@@ -74,15 +89,36 @@ private:
         }
     }
 
+    // The declared range of the field `name` of T, or null.
+    template <class T>
+    static const RecordRange* RangeOf(const char* name) {
+        if constexpr (requires { T::Ranges(); }) {
+            for (const RecordRange& range : T::Ranges()) {
+                if (std::string_view(range.name) == name) {
+                    return &range;
+                }
+            }
+        }
+        return nullptr;
+    }
+
     template <class V>
-    static void ReadMember(const nlohmann::json& json, const char* name, V& value,
-                           std::vector<std::string>& damaged, const std::string& path) {
+    static void ReadMember(const nlohmann::json& json, const char* name, const RecordRange* range,
+                           V& value, std::vector<std::string>& damaged, const std::string& path) {
         const auto it = json.find(name);
         if (it == json.end()) {
             return;
         }
         const std::string memberPath = path.empty() ? std::string(name) : path + "." + name;
-        if (!ReadValue(*it, value, damaged, memberPath)) {
+        V read = value;
+        bool fits = ReadValue(*it, read, damaged, memberPath);
+        if constexpr (std::is_arithmetic_v<V> && !std::is_same_v<V, bool>) {
+            fits = fits && (range == nullptr || (static_cast<double>(read) >= range->min &&
+                                                 static_cast<double>(read) <= range->max));
+        }
+        if (fits) {
+            value = std::move(read);
+        } else {
             damaged.push_back(memberPath);
         }
     }

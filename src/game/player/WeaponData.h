@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "game/player/RecordFieldList.h"
 
@@ -25,6 +26,16 @@ public:
     TAVRIK_WEAPONDATA_FIELDS(TAVRIK_RECORD_PROPERTY)
 
     bool operator==(const WeaponData&) const = default;
+
+    // The counts the player service never lets fall below zero.
+    static std::span<const RecordRange> Ranges() {
+        static constexpr RecordRange kRanges[] = {
+            {"hammerNum", 0.0, kRecordCountMax},
+            {"riseRedLineNum", 0.0, kRecordCountMax},
+            {"gravityModelNum", 0.0, kRecordCountMax},
+        };
+        return kRanges;
+    }
 
     TAVRIK_RECORD_FIELDS(WeaponData, TAVRIK_WEAPONDATA_FIELDS)
 };

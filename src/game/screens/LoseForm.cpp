@@ -11,6 +11,7 @@
 #include "framework/localization/LocalizationComponent.h"
 #include "framework/log/Log.h"
 #include "framework/render/Color.h"
+#include "framework/settings/SettingComponent.h"
 #include "framework/tween/Tween.h"
 #include "framework/ui/CanvasGroup.h"
 #include "framework/ui/Image.h"
@@ -335,6 +336,14 @@ void LoseForm::FinishGame() {
             player->SetBestScore(score);
         }
         player->LevelClear();
+        // Durable before it is announced: the line promises the game is kept.
+        if (fw::SettingComponent* setting = GameEntryBase::Setting()) {
+            setting->Commit();
+        }
+        fw::Log::Info("game settled: mode " +
+                      std::to_string(static_cast<int>(player->CurrentMergeMode())) + ", score " +
+                      std::to_string(score) + ", level " +
+                      std::to_string(player->UserData().currentLevel));
     }
     if (fw::DataNodeComponent* data = GameEntryBase::DataNode()) {
         data->SetInt(DataNodeKey::RebornTime, 0);

@@ -3,8 +3,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -231,6 +234,194 @@ TEST(SettingsDatabase, AWriteProtectedFileIsRefusedRatherThanOpenedReadOnly) {
         EXPECT_NE(std::string(e.what()).find("'" + dir.Db().string() + "'"), std::string::npos)
             << e.what();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Files in the folder whose names start with `prefix`, without -wal and -shm companions.
+std::vector<std::filesystem::path> FilesStartingWith(const std::filesystem::path& folder,
+                                                     const std::string& prefix) {
+    std::vector<std::filesystem::path> found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        std::string name = entry.path().filename().string();
+        if (name.starts_with(prefix) && !name.ends_with("-wal") && !name.ends_with("-shm")) {
+            found.push_back(entry.path());
+        }
+    }
+    return found;
+}
+
+// Everything the game wrote, deleted, renamed or replaced while it runs, still reaches the file
+// at the path: the open handle points at a file nobody will read again.
+TEST(SettingsDatabase, AFileDeletedRenamedOrReplacedUnderTheGameGetsEverythingWrittenAfresh) {
+    struct Case {
+        const char* label;
+        std::function<void(const TempDir&)> act;
+        const char* keptPrefix;         // where the file that took the path's place is kept, if any
+        const char* movedTo = nullptr;  // where the game's own file went, if it still exists
+    };
+    const auto removeAll = [](const TempDir& dir) {
+        for (const char* suffix : {"", "-wal", "-shm"}) {
+            std::filesystem::remove(dir.Db().string() + suffix);
+        }
+    };
+    const std::vector<Case> cases = {
+        {"the file alone deleted", [](const TempDir& dir) { std::filesystem::remove(dir.Db()); },
+         nullptr},
+        {"the file and its log deleted", removeAll, nullptr},
+        {"renamed",
+         [](const TempDir& dir) { std::filesystem::rename(dir.Db(), dir.Path() / "backup.db"); },
+         nullptr, "backup.db"},
+        {"replaced by another database",
+         [](const TempDir& dir) {
+             const std::filesystem::path other = dir.Path() / "other.db";
+             {
+                 fw::SettingsDatabase db(other);
+                 fw::SettingComponent settings(db);
+                 settings.SetInt("foreign", 1);
+             }
+             std::filesystem::rename(other, dir.Db());
+         },
+         "fruvia.db.replaced-"},
+        {"the whole folder deleted",
+         [](const TempDir& dir) { std::filesystem::remove_all(dir.Path()); }, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempDir dir;
+        LogCapture log;
+        {
+            fw::SettingsDatabase db(dir.Db());
+            fw::SettingComponent settings(db);
+            fw::PreferenceStore prefs(db);
+            settings.SetInt("bestScore", 1234);
+            settings.SetString("UsetData", R"({"mFeiLiaoCount":555})");
+            prefs.SetFloat("volume", 0.5f);
+            ASSERT_TRUE(settings.Commit());
+            ASSERT_TRUE(prefs.Commit());
+
+            c.act(dir);
+            settings.SetInt("games", 7);
+            EXPECT_TRUE(settings.Commit());
+            EXPECT_TRUE(prefs.Commit());
+            ASSERT_EQ(log.At(fw::LogLevel::Error).size(), 1u);
+            EXPECT_NE(log.At(fw::LogLevel::Error)[0].find(dir.Db().string()), std::string::npos);
+            // Nothing is pending any more: one report, not one per frame.
+            EXPECT_TRUE(settings.Commit());
+            EXPECT_EQ(log.At(fw::LogLevel::Error).size(), 1u);
+        }
+        fw::SettingsDatabase db(dir.Db());
+        fw::SettingComponent settings(db);
+        fw::PreferenceStore prefs(db);
+        EXPECT_EQ(settings.GetInt("bestScore"), 1234);
+        EXPECT_EQ(settings.GetString("UsetData"), R"({"mFeiLiaoCount":555})");
+        EXPECT_EQ(settings.GetInt("games"), 7);
+        EXPECT_FALSE(settings.HasSetting("foreign"));
+        EXPECT_EQ(prefs.GetFloat("volume"), 0.5f);
+        if (c.keptPrefix != nullptr) {
+            const auto kept = FilesStartingWith(dir.Path(), c.keptPrefix);
+            ASSERT_EQ(kept.size(), 1u);
+            fw::SettingsDatabase keptDb(kept[0]);
+            EXPECT_EQ(fw::SettingComponent(keptDb).GetInt("foreign"), 1);
+        }
+        if (c.movedTo != nullptr) {
+            // The moved file holds what was committed before it moved, its log folded in.
+            fw::SettingsDatabase movedDb(dir.Path() / c.movedTo);
+            EXPECT_EQ(fw::SettingComponent(movedDb).GetInt("bestScore"), 1234);
+        }
+        EXPECT_TRUE(log.At(fw::LogLevel::Warning).empty() == (c.keptPrefix == nullptr));
+    }
+}
+
+// A table that is not this store's own would fail every start on its first statement; the file
+// is treated like a corrupt one instead, and what another store already loaded is rewritten.
+TEST(SettingsDatabase, AForeignSchemaIsMovedAsideLikeACorruptFile) {
+    struct Case {
+        const char* label;
+        const char* sql;
+    };
+    const std::vector<Case> cases = {
+        {"other columns", "CREATE TABLE settings (a, b)"},
+        {"key without a primary key", "CREATE TABLE settings (key TEXT, value)"},
+        {"typed value column", "CREATE TABLE settings (key TEXT PRIMARY KEY, value TEXT)"},
+        {"a view", "CREATE VIEW settings AS SELECT 1 AS key, 2 AS value"},
+        {"the second store's table",
+         "CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID;"
+         "INSERT INTO settings VALUES ('kept', 5); CREATE TABLE preferences (x)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempDir dir;
+        {
+            fw::SettingsDatabase db(dir.Db());
+            db.Execute("CREATE TABLE marker (x)");
+            ASSERT_EQ(sqlite3_exec(db.Handle(), c.sql, nullptr, nullptr, nullptr), 0);
+        }
+        LogCapture log;
+        {
+            fw::SettingsDatabase db(dir.Db());
+            fw::SettingComponent settings(db);
+            fw::PreferenceStore prefs(db);
+            settings.SetInt("a", 1);
+            prefs.SetInt("b", 2);
+            EXPECT_TRUE(settings.Commit());
+            EXPECT_TRUE(prefs.Commit());
+        }
+        const auto aside = CorruptCopies(dir);
+        ASSERT_EQ(aside.size(), 1u);
+        {
+            // The moved file is the one that was found, untouched.
+            fw::SettingsDatabase moved(aside[0]);
+            EXPECT_EQ(
+                sqlite3_exec(moved.Handle(), "SELECT * FROM marker", nullptr, nullptr, nullptr), 0);
+        }
+        const auto errors = log.At(fw::LogLevel::Error);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find(aside[0].string()), std::string::npos) << errors[0];
+        fw::SettingsDatabase db(dir.Db());
+        fw::SettingComponent settings(db);
+        EXPECT_EQ(settings.GetInt("a"), 1);
+        EXPECT_EQ(fw::PreferenceStore(db).GetInt("b"), 2);
+        if (std::string(c.label) == "the second store's table") {
+            EXPECT_EQ(settings.GetInt("kept"), 5) << "the settings read before are rewritten";
+        }
+    }
+}
+
+// Losing everything quietly is what the player cannot tell from a fresh start; say so.
+TEST(SettingsDatabase, AnEmptyFileOrAMissingTableIsReportedAFirstStartIsNot) {
+    TempDir dir;
+    {
+        LogCapture log;
+        fw::SettingsDatabase db(dir.Db());
+        fw::SettingComponent settings(db);
+        fw::PreferenceStore prefs(db);
+        settings.SetInt("a", 1);
+        EXPECT_TRUE(log.At(fw::LogLevel::Warning).empty());
+    }
+    {
+        fw::SettingsDatabase db(dir.Db());
+        db.Execute("DROP TABLE settings");
+    }
+    {
+        LogCapture log;
+        fw::SettingsDatabase db(dir.Db());
+        fw::SettingComponent settings(db);
+        fw::PreferenceStore prefs(db);
+        const auto warnings = log.At(fw::LogLevel::Warning);
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings[0].find("settings table is missing"), std::string::npos) << warnings[0];
+    }
+    std::filesystem::remove(dir.Db());
+    WriteBytes(dir.Db(), "");
+    LogCapture log;
+    fw::SettingsDatabase db(dir.Db());
+    fw::SettingComponent settings(db);
+    const auto warnings = log.At(fw::LogLevel::Warning);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("empty (0 bytes)"), std::string::npos) << warnings[0];
 }
 
 }  // namespace

@@ -210,6 +210,52 @@ TEST_F(DictionaryStoreTest, DamagedOrRepeatedStoredEntriesDoNotStopTheGame) {
     fw::Log::RemoveSink(sink);
 }
 
+// A damaged store is never saved over without a copy: the text goes to a side key first, and
+// whatever entries can still be read are used.
+TEST_F(DictionaryStoreTest, ADamagedStoreIsKeptAsideBeforeItIsSavedOver) {
+    struct Case {
+        const char* label;
+        std::string text;
+        Pairs readable;
+    };
+    const std::vector<Case> cases = {
+        {"cut short", R"({"mList":[{"mKey":"DayTime","mValue":"2026-12-)", {}},
+        {"not an object", R"([{"mKey":"DayTime","mValue":"1"}])", {}},
+        {"list of another type", R"({"mList":"DayTime"})", {}},
+        {"one entry of the wrong type",
+         R"({"mList":[{"mKey":"DayTime","mValue":"2026-12-23"},{"mKey":7,"mValue":"x"},5,)"
+         R"({"mKey":"ShowInterstitial","mValue":"1700000000000"}]})",
+         {{"DayTime", "2026-12-23"}, {"ShowInterstitial", "1700000000000"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        GMDictionaryData::Reset();
+        m_Setting.RemoveAllSettings();
+        std::vector<std::string> warnings;
+        const int sink = fw::Log::AddSink([&](fw::LogLevel level, std::string_view line) {
+            if (level == fw::LogLevel::Warning) {
+                warnings.emplace_back(line);
+            }
+        });
+        // Stored as another build or a damaged disk left it, past the JSON check of the setter.
+        m_Setting.SetString("GMDictionaryData", c.text);
+        GMDictionaryData::Instance();
+        fw::Log::RemoveSink(sink);
+
+        std::string sideKey;
+        for (const std::string& key : m_Setting.GetAllSettingNames()) {
+            if (key.starts_with("GMDictionaryData.corrupt.")) {
+                sideKey = key;
+            }
+        }
+        ASSERT_FALSE(sideKey.empty());
+        EXPECT_EQ(m_Setting.GetString(sideKey), c.text);
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings[0].find(sideKey), std::string::npos) << warnings[0];
+        EXPECT_EQ(Stored(), c.readable);
+    }
+}
+
 TEST(DictionaryStore, NeedsASettingsStore) {
     GameEntryBase::Init();
     GMDictionaryData::Reset();

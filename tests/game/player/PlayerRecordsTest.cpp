@@ -163,7 +163,7 @@ TEST(PlayerRecordsTest, EveryFieldRoundTrips) {
         },
         tavrik::GMUserData::Fields());
     user.mGold = std::numeric_limits<std::int64_t>::max();
-    user.currentLevel = std::numeric_limits<std::int32_t>::min();
+    user.mDiamond = std::numeric_limits<std::int32_t>::min();
 
     std::vector<std::string> damaged;
     const auto back = ReadText<tavrik::GMUserData>(RecordJson::Write(user).dump(), &damaged);
@@ -216,9 +216,14 @@ INSTANTIATE_TEST_SUITE_P(
                  Weapon(0, 4),
                  {"hammerNum"}},
         ReadCase{"OutOfRangeKeepsDefault",
-                 R"({"hammerNum":4294967296,"gravityModelNum":-3})",
-                 Weapon(0, -3),
+                 R"({"hammerNum":4294967296,"gravityModelNum":4})",
+                 Weapon(0, 4),
                  {"hammerNum"}},
+        // A count the game never lets fall below zero cannot be stored below zero either.
+        ReadCase{"NegativeCountKeepsDefault",
+                 R"({"hammerNum":-1,"gravityModelNum":-3})",
+                 Weapon(0, 1),
+                 {"hammerNum", "gravityModelNum"}},
         ReadCase{"FractionKeepsDefault", R"({"hammerNum":1.5})", Weapon(0, 1), {"hammerNum"}},
         ReadCase{
             "NumberForFlagKeepsDefault", R"({"hasUseHammer":1})", Weapon(0, 1), {"hasUseHammer"}}),
@@ -235,6 +240,29 @@ TEST(PlayerRecordsTest, NullTextsAndBrokenListElementsAreMendedByMember) {
     EXPECT_EQ(user.userDataList[1], tavrik::UserData(0, "P", ""));
     EXPECT_EQ(damaged,
               (std::vector<std::string>{"userDataList[1]", "userDataList[2].ID", "mTreeExp"}));
+}
+
+TEST(PlayerRecordsTest, NegativeScoresLevelsAndCountsKeepTheirDefaults) {
+    std::vector<std::string> damaged;
+    const auto user = ReadText<tavrik::GMUserData>(
+        R"({"bestScore":-5,"sesameBestScore":40,"currentLevel":-1,"historyGameTimes":-2,)"
+        R"("mergeWatermelonTimes":3,"mFeiLiaoCount":-100})",
+        &damaged);
+    EXPECT_EQ(user.bestScore, 0);
+    EXPECT_EQ(user.sesameBestScore, 40);
+    EXPECT_EQ(user.currentLevel, 0);
+    EXPECT_EQ(user.historyGameTimes, 0);
+    EXPECT_EQ(user.mergeWatermelonTimes, 3);
+    // Spending can take the fertilizer below zero; what the game can write, it reads back.
+    EXPECT_EQ(user.mFeiLiaoCount, -100);
+    EXPECT_EQ(damaged, (std::vector<std::string>{"currentLevel", "bestScore", "historyGameTimes"}));
+
+    const auto time = ReadText<tavrik::PlayerTimeData>(
+        R"({"lastOnLineCountDown":-4,"currentSignDay":-1,"currentOnLineRewardID":2})", &damaged);
+    EXPECT_EQ(time.lastOnLineCountDown, -4) << "a ready reward counts on below zero";
+    EXPECT_EQ(time.currentSignDay, 0);
+    EXPECT_EQ(time.currentOnLineRewardID, 2);
+    EXPECT_EQ(damaged, std::vector<std::string>{"currentSignDay"});
 }
 
 TEST(PlayerRecordsTest, CatalogueTextsFollowTheFieldKinds) {
