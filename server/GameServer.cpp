@@ -1,7 +1,15 @@
 #include "server/GameServer.h"
 
+#include <arpa/inet.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -25,6 +33,181 @@ GameServerReply Refuse(int status, std::string reason) {
     return reply;
 }
 
+using Clock = std::chrono::steady_clock;
+
+// The wait for the next request on a kept-alive connection.
+constexpr auto kKeepAliveTime = std::chrono::seconds(1);
+constexpr auto kWriteTime = std::chrono::seconds(5);
+constexpr std::size_t kKeepAliveRequests = 100;
+// Waits are sliced so a stopping server is noticed within this.
+constexpr auto kStopSlice = std::chrono::milliseconds(100);
+
+void AddressOf(int (*query)(int, sockaddr*, socklen_t*), int sock, std::string& ip, int& port) {
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    ip.clear();
+    port = -1;
+    if (query(sock, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        return;
+    }
+    char text[INET6_ADDRSTRLEN] = {};
+    if (address.ss_family == AF_INET) {
+        const auto& v4 = reinterpret_cast<const sockaddr_in&>(address);
+        inet_ntop(AF_INET, &v4.sin_addr, text, sizeof text);
+        port = ntohs(v4.sin_port);
+    } else if (address.ss_family == AF_INET6) {
+        const auto& v6 = reinterpret_cast<const sockaddr_in6&>(address);
+        inet_ntop(AF_INET6, &v6.sin6_addr, text, sizeof text);
+        port = ntohs(v6.sin6_port);
+    }
+    ip = text;
+}
+
+// A connection whose reads fail once the request's deadline has passed, whatever pace the
+// client keeps (httplib's own stream only limits each single read).
+class DeadlineStream final : public httplib::Stream {
+public:
+    DeadlineStream(int sock, const std::atomic<bool>& stopping)
+        : m_Sock(sock), m_Stopping(stopping) {}
+
+    void SetDeadline(Clock::time_point deadline) {
+        m_Deadline = deadline;
+        m_TimedOut = false;
+    }
+    // Whether a read gave up at the deadline since it was set.
+    bool TimedOut() const { return m_TimedOut; }
+    bool HasBuffered() const { return m_Begin < m_End; }
+
+    bool is_readable() const override { return HasBuffered() || Wait(POLLIN, m_Deadline); }
+    bool is_writable() const override { return Wait(POLLOUT, Clock::now() + kWriteTime); }
+
+    ssize_t read(char* ptr, size_t size) override {
+        if (!HasBuffered()) {
+            if (!Wait(POLLIN, m_Deadline)) {
+                m_TimedOut = true;
+                return -1;
+            }
+            ssize_t n = 0;
+            do {
+                n = ::recv(m_Sock, m_Buffer, sizeof m_Buffer, 0);
+            } while (n < 0 && errno == EINTR);
+            if (n <= 0) {
+                return n;
+            }
+            m_Begin = 0;
+            m_End = static_cast<std::size_t>(n);
+        }
+        const std::size_t count = std::min(size, m_End - m_Begin);
+        std::copy_n(m_Buffer + m_Begin, count, ptr);
+        m_Begin += count;
+        return static_cast<ssize_t>(count);
+    }
+
+    ssize_t write(const char* ptr, size_t size) override {
+        if (!is_writable()) {
+            return -1;
+        }
+        ssize_t n = 0;
+        do {
+            n = ::send(m_Sock, ptr, size, MSG_NOSIGNAL);
+        } while (n < 0 && errno == EINTR);
+        return n;
+    }
+
+    void get_remote_ip_and_port(std::string& ip, int& port) const override {
+        AddressOf(::getpeername, m_Sock, ip, port);
+    }
+    void get_local_ip_and_port(std::string& ip, int& port) const override {
+        AddressOf(::getsockname, m_Sock, ip, port);
+    }
+    socket_t socket() const override { return m_Sock; }
+
+private:
+    bool Wait(short events, Clock::time_point deadline) const {
+        for (;;) {
+            const auto now = Clock::now();
+            if (now >= deadline || m_Stopping.load()) {
+                return false;
+            }
+            const auto slice = std::min<Clock::duration>(deadline - now, kStopSlice);
+            pollfd fd{m_Sock, events, 0};
+            const int ready = ::poll(
+                &fd, 1,
+                static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(slice).count()));
+            if (ready > 0) {
+                return true;
+            }
+            if (ready < 0 && errno != EINTR) {
+                return false;
+            }
+        }
+    }
+
+    int m_Sock;
+    const std::atomic<bool>& m_Stopping;
+    Clock::time_point m_Deadline = Clock::now();
+    bool m_TimedOut = false;
+    char m_Buffer[16 * 1024];
+    std::size_t m_Begin = 0;
+    std::size_t m_End = 0;
+};
+
+}  // namespace
+
+// httplib's server with connections served through DeadlineStream, on a listening socket that
+// a second server cannot share.
+class GameServer::Http final : public httplib::Server {
+public:
+    Http(std::size_t workers, Clock::duration requestTime) : m_RequestTime(requestTime) {
+        new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
+        // httplib's default also sets SO_REUSEPORT, with which a second server on the same port
+        // binds without complaint and takes half the connections.
+        set_socket_options([](socket_t sock) {
+            const int on = 1;
+            ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        });
+    }
+    void SetStopping(bool stopping) { m_Stopping = stopping; }
+    // httplib listens with a backlog of 5: a burst of clients beyond that waits for the
+    // kernel's SYN retries (a second and more) while the workers are idle.
+    void WidenBacklog() { ::listen(svr_sock_, SOMAXCONN); }
+
+private:
+    bool process_and_close_socket(socket_t sock) override {
+        DeadlineStream stream(sock, m_Stopping);
+        std::string ip;
+        int port = -1;
+        stream.get_remote_ip_and_port(ip, port);
+        bool ok = true;
+        for (std::size_t served = 0; served < kKeepAliveRequests && !m_Stopping.load(); ++served) {
+            stream.SetDeadline(Clock::now() + (served == 0 ? m_RequestTime : kKeepAliveTime));
+            if (!stream.is_readable()) {
+                break;
+            }
+            stream.SetDeadline(Clock::now() + m_RequestTime);
+            bool closed = false;
+            ok = process_request(stream, served + 1 == kKeepAliveRequests, closed,
+                                 [&](httplib::Request& req) {
+                                     req.remote_addr = ip;
+                                     req.remote_port = port;
+                                 });
+            // A request cut off at its deadline was answered 400; the connection ends with it,
+            // or a trickling client would start over and over.
+            if (!ok || closed || stream.TimedOut()) {
+                break;
+            }
+        }
+        ::shutdown(sock, SHUT_RDWR);
+        ::close(sock);
+        return ok;
+    }
+
+    Clock::duration m_RequestTime;
+    std::atomic<bool> m_Stopping{false};
+};
+
+namespace {
+
 std::string Stamp() {
     const std::time_t now = std::time(nullptr);
     std::tm utc{};
@@ -37,13 +220,10 @@ std::string Stamp() {
 }  // namespace
 
 GameServer::GameServer(GameServerDef def)
-    : m_Def(std::move(def)), m_Http(std::make_unique<httplib::Server>()) {
+    : m_Def(std::move(def)),
+      m_Http(std::make_unique<Http>(std::max<std::size_t>(m_Def.workers, 1),
+                                    std::max(m_Def.requestTime, std::chrono::milliseconds(1)))) {
     m_Http->set_payload_max_length(m_Def.maxBodyBytes);
-    m_Http->set_read_timeout(5, 0);
-    m_Http->set_write_timeout(5, 0);
-    // An idle kept-alive connection holds a worker until this runs out, and stopping waits for
-    // the workers: keep it short so SIGTERM ends the server at once.
-    m_Http->set_keep_alive_timeout(1);
 
     m_Http->Post(
         R"(/([^/]+)\.action)", [this](const httplib::Request& req, httplib::Response& res) {
@@ -59,6 +239,17 @@ GameServer::GameServer(GameServerDef def)
             res.status = reply.status;
             res.set_content(reply.body, "text/plain; charset=utf-8");
         });
+    // A command is only ever posted.
+    const auto notAllowed = [](const httplib::Request&, httplib::Response& res) {
+        res.status = 405;
+        res.set_header("Allow", "POST");
+        res.set_content("commands are sent with POST", "text/plain; charset=utf-8");
+    };
+    m_Http->Get(R"(/([^/]+)\.action)", notAllowed);
+    m_Http->Put(R"(/([^/]+)\.action)", notAllowed);
+    m_Http->Patch(R"(/([^/]+)\.action)", notAllowed);
+    m_Http->Delete(R"(/([^/]+)\.action)", notAllowed);
+    m_Http->Options(R"(/([^/]+)\.action)", notAllowed);
     // Refusals httplib makes itself (a body over the limit is 413 there) are bad requests here.
     m_Http->set_error_handler([](const httplib::Request&, httplib::Response& res) {
         if (res.status == 413) {
@@ -94,14 +285,17 @@ int GameServer::Bind() {
         }
         m_Port = m_Def.port;
     }
+    m_Http->WidenBacklog();
     return m_Port;
 }
 
 bool GameServer::Run() {
+    m_Http->SetStopping(false);
     return m_Http->listen_after_bind();
 }
 
 void GameServer::Stop() {
+    m_Http->SetStopping(true);
     m_Http->stop();
 }
 

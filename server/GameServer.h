@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -9,10 +10,6 @@
 
 #include "server/ServerConditions.h"
 
-namespace httplib {
-class Server;
-}
-
 namespace tavrik {
 
 // How the server is set up. The defaults are a development server on loopback.
@@ -21,6 +18,14 @@ struct GameServerDef {
     int port = 8765;                 // 0: any free port (Bind() tells which)
     ServerConditions::Map conditions;
     std::size_t maxBodyBytes = 64 * 1024;  // bytes a request body may have
+    // Connections served at once; more wait for a free worker.
+    std::size_t workers = 256;
+    // How long a request may take to arrive: a new connection has this long for its first
+    // byte, and every request, once begun, this long for its whole head and body; then it is
+    // answered 400 and the connection closed. A slow or silent client thus holds a worker for a
+    // bounded time, never for as long as it keeps trickling. (A kept-alive connection waits 1 s
+    // for its next request.)
+    std::chrono::milliseconds requestTime{5000};
     // Unix time in seconds; empty: the system clock.
     std::function<std::int64_t()> clock;
     // Receives one line per request (and the bad-request reasons); empty: standard output.
@@ -45,10 +50,10 @@ struct GameServerReply {
 //   client keys time requests by the command alone;
 // - "findCondition": mData {"mError": 0, "mValue": [{"mId", "mValue"}, ...]} (ids ascending);
 // - any other command of the protocol: mData {"mError": kErrorNotSupported}.
-// An unknown command gets HTTP 404; a request without requestMsg or the header, with bad Base64
-// or gzip, with an envelope that is not JSON or not of the form above, or with a body over
-// maxBodyBytes gets HTTP 400. Each refusal is logged with its reason; nothing a client sends can
-// stop the server.
+// A command path asked for with another method gets HTTP 405. An unknown command gets HTTP 404; a
+// request without requestMsg or the header, with bad Base64 or gzip, with an envelope that is not
+// JSON or not of the form above, or with a body over maxBodyBytes gets HTTP 400. Each refusal is
+// logged with its reason; nothing a client sends can stop the server.
 //
 // The codec's settings (gzip marker, inflate limit) are process-wide: the program sets them
 // (StringUtils::Configure) before it starts a server.
@@ -80,11 +85,13 @@ public:
                            const std::string* requestMsg) const;
 
 private:
+    class Http;
+
     void Log(std::string_view line) const;
     std::int64_t Now() const;
 
     GameServerDef m_Def;
-    std::unique_ptr<httplib::Server> m_Http;
+    std::unique_ptr<Http> m_Http;
     int m_Port = 0;
 };
 

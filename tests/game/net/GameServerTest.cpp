@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <httplib.h>
+#include <algorithm>
 
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -147,7 +147,8 @@ TEST_F(GameServerTest, OverHttpItAnswersFormPostsAndLogsOneLinePerRequest) {
     ASSERT_TRUE(big);
     EXPECT_EQ(big->status, 400);
     ASSERT_TRUE(get);
-    EXPECT_EQ(get->status, 404);
+    EXPECT_EQ(get->status, 405);
+    EXPECT_EQ(get->get_header_value("Allow"), "POST");
     std::lock_guard lock(m_Mutex);
     // The server logs after it has answered, on its own threads, so the lines may come in any
     // order: one line per request, each saying what happened.
@@ -159,7 +160,7 @@ TEST_F(GameServerTest, OverHttpItAnswersFormPostsAndLogsOneLinePerRequest) {
     };
     EXPECT_TRUE(logged("POST /time.action 200"));
     EXPECT_TRUE(logged("400 (request body too large)"));
-    EXPECT_TRUE(logged("GET /time.action 404"));
+    EXPECT_TRUE(logged("GET /time.action 405"));
 }
 
 TEST(ServerConditionsTest, AFileIsAnObjectOfWholeNumbers) {
