@@ -256,6 +256,9 @@ protected:
         m_Rig.reset();
         AppRig::Options options;
         options.loadingTime = 0.1f;
+        // 0.3 of the canvas: drawing dominates the frame in the sanitizer build.
+        options.width = 324;
+        options.height = 576;
         options.dataDir = m_Tmp.Path() / "data";
         m_Rig = std::make_unique<AppRig>(options);
         ASSERT_TRUE(m_Rig->RunUntil([this] { return IsOpen(UIFormId::HomeForm); }));
@@ -379,7 +382,7 @@ TEST_F(SignPhotoApp, FirstSignInShowsTodayPaysRowZeroAndMarksTheDayOnTheNextOpen
     EXPECT_TRUE(Shown(std::string(kDays) + "Day1/Image_Get"));
     EXPECT_EQ(Text(std::string(kDays) + "Day2/Text_Day"),
               ScreenText("GardenSignForm.Text_Day", {"2"}));
-    m_Rig->Run(200);
+    m_Rig->Run(190);
     EXPECT_FALSE(Shown("GardenSignForm/Panel/Btn_Get"));
     Shot("signin_collected.png");
 }
