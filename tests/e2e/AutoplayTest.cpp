@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -22,8 +24,21 @@ std::string ReadFile(const std::filesystem::path& file) {
 // screen through the revive and the result screen back to the home screen.
 TEST(Autoplay, PlaysWholeGamesThroughReviveResultAndHome) {
     fwtest::TempDir dir;
+    // Photos the player saves go to a Pictures folder of the test's own, never the user's.
+    const std::filesystem::path pictures = dir.Path() / "Pictures";
+    std::filesystem::create_directories(dir.Path() / "config");
+    std::ofstream(dir.Path() / "config" / "user-dirs.dirs")
+        << "XDG_PICTURES_DIR=\"" << pictures.string() << "\"\n";
+    const char* oldConfig = std::getenv("XDG_CONFIG_HOME");
+    const std::string restore = oldConfig ? oldConfig : "";
+    setenv("XDG_CONFIG_HOME", (dir.Path() / "config").c_str(), 1);
     auto r = fwtest::RunProgram({FRUVIA_EXE, "--headless", "--no-render", "--autoplay", "--games",
                                  "1", "--seed", "7", "--data-dir", dir.Path().string()});
+    if (restore.empty()) {
+        unsetenv("XDG_CONFIG_HOME");
+    } else {
+        setenv("XDG_CONFIG_HOME", restore.c_str(), 1);
+    }
     ASSERT_EQ(r.exitCode, 0) << r.output.substr(r.output.size() > 4000 ? r.output.size() - 4000
                                                                        : 0);
 
@@ -36,6 +51,11 @@ TEST(Autoplay, PlaysWholeGamesThroughReviveResultAndHome) {
     for (std::string text; std::getline(out, text);) {
         if (text.rfind("autoplay game ", 0) == 0) {
             reports.push_back(text);
+        }
+        if (text.rfind("autoplay photo: ", 0) == 0) {
+            const std::filesystem::path photo = text.substr(16);
+            EXPECT_EQ(photo.parent_path(), pictures / "Fruvia") << text;
+            EXPECT_TRUE(std::filesystem::is_regular_file(photo)) << text;
         }
     }
     ASSERT_EQ(reports.size(), 1u) << "no per-game report";

@@ -2,9 +2,11 @@
 
 #include "game/screens/CommentForm.h"
 #include "game/screens/GMForm.h"
+#include "game/screens/GardenSignForm.h"
 #include "game/screens/HintForm.h"
 #include "game/screens/LoadingForm.h"
 #include "game/screens/PrivacyForm.h"
+#include "game/screens/SavePhotoForm.h"
 #include "game/screens/SettingForm.h"
 #include "game/screens/UserProtoForm.h"
 
@@ -18,6 +20,8 @@ void SmallForms::Register() {
     PrivacyForm::Register();
     UserProtoForm::Register();
     GMForm::Register();
+    GardenSignForm::Register();
+    SavePhotoForm::Register();
 }
 
 }  // namespace tavrik

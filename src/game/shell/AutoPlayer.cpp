@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <iterator>
 
 #include "framework/app/App.h"
 #include "framework/core/Random.h"
 #include "framework/entity/EntityComponent.h"
 #include "framework/log/Log.h"
 #include "framework/render/Camera.h"
+#include "framework/resource/ResourceComponent.h"
 #include "framework/ui/UIComponent.h"
 #include "game/board/AddScoreEventArgs.h"
 #include "game/board/BoardKeys.h"
@@ -17,9 +20,13 @@
 #include "game/board/FruitEventArgs.h"
 #include "game/board/GameStateChangeEventArgs.h"
 #include "game/board/LevelEntity.h"
+#include "game/net/GMTimeUtils.h"
 #include "game/player/PlayerService.h"
+#include "game/screens/GardenSignForm.h"
+#include "game/screens/PhotoAlbum.h"
 #include "game/shell/GameEntryBase.h"
 #include "game/ui/FormLookup.h"
+#include "game/ui/UIExtension.h"
 
 namespace tavrik {
 
@@ -43,6 +50,21 @@ LevelEntity* CurrentLevel() {
         }
     }
     return nullptr;
+}
+
+// The photos now in the camera folder, sorted.
+std::vector<std::string> PhotoFiles() {
+    std::vector<std::string> files;
+    std::error_code ec;
+    const std::filesystem::path folder = PhotoAlbum::CameraFolder();
+    if (folder.empty() || !std::filesystem::is_directory(folder, ec)) {
+        return files;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        files.push_back(entry.path().string());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
 }
 
 double Percentile(std::vector<double> v, double p) {
@@ -144,10 +166,11 @@ std::string AutoPlayer::OpenForms() const {
 
 bool AutoPlayer::TapForm(const char* formName, const char* buttonName) {
     fw::Node* button = FindInForm(formName, buttonName);
-    if (!button) {
-        return false;
-    }
-    fw::Vec2 p = GameEntryBase::UI()->ScreenBoundsOf(*button).Center();
+    return button != nullptr && TapNode(*button);
+}
+
+bool AutoPlayer::TapNode(fw::Node& button) {
+    fw::Vec2 p = GameEntryBase::UI()->ScreenBoundsOf(button).Center();
     m_App.GetInput().InjectDown(p);
     m_LiftIn = 2;
     m_LiftX = p.x;
@@ -250,7 +273,9 @@ void AutoPlayer::Act() {
     if (m_App.GetInput().IsCaptured()) {
         return;  // an ad is showing; it closes itself headless
     }
-    if (FindInForm("LoseForm", "Btn_ReStart")) {
+    if (SavePhotoWhenOffered()) {
+        // the photo screen covers everything else
+    } else if (FindInForm("LoseForm", "Btn_ReStart")) {
         if (!m_ResultSeen) {
             m_ResultSeen = true;
             FinishGame();
@@ -270,6 +295,8 @@ void AutoPlayer::Act() {
     } else if (FindInForm("RebornForm", "Btn_Reborn")) {
         fw::Log::Info("Autoplay takes the revive offer.");
         TapForm("RebornForm", "Btn_Reborn");
+    } else if (!m_InGame && SignInWhenOffered()) {
+        // a sign-in is collected before the next game
     } else if (m_GamesFinished >= m_Games && FindInForm("HomeForm", "MergeWaterMelonBtn")) {
         // The last game ends where a player leaves: back on the home screen.
         fw::Log::Info("Autoplay finished " + std::to_string(m_GamesFinished) + " game(s).");
@@ -286,6 +313,87 @@ void AutoPlayer::Act() {
     } else if (m_InGame) {
         SteerAndDrop();
     }
+}
+
+bool AutoPlayer::SignInWhenOffered() {
+    fw::UIComponent* ui = GameEntryBase::UI();
+    if (ui == nullptr || !PlayerService::HasInstance() || !PlayerService::Instance().InitFinish()) {
+        return false;
+    }
+    PlayerService& player = PlayerService::Instance();
+    const int day = player.PlayerTimeData().currentSignDay;
+    if (m_SignDayBefore >= 0 && !FormLookup::Form(*ui, "GardenSignForm")) {
+        if (day != m_SignDayBefore) {
+            std::printf("autoplay sign-in: day %d\n", day);
+            std::fflush(stdout);
+            fw::Log::Info("Autoplay signed in: day " + std::to_string(day) + ".");
+        }
+        m_SignDayBefore = -1;
+    }
+    if (FormLookup::Form(*ui, "GardenSignForm")) {
+        if (FindInForm("GardenSignForm", "Btn_Get")) {
+            m_SignDayBefore = day;
+            TapForm("GardenSignForm", "Btn_Get");
+        } else if (!FindInForm("GardenSignForm", "Btn_AD")) {
+            TapForm("GardenSignForm", "BtnClose");  // nothing to take today
+        }
+        return true;  // the collect button shows after a few seconds
+    }
+    const PlayerTimeData& time = player.PlayerTimeData();
+    const bool open = GardenSignForm::DecideSign(GMTimeUtils::IsNetTime(), time.lastSignTime,
+                                                 time.currentSignDay, GMTimeUtils::CurrentNetTime())
+                          .canSign;
+    if (!open || FormLookup::Form(*ui, "CommentForm") || FormLookup::Form(*ui, "HintForm")) {
+        return false;
+    }
+    if (fw::Node* dot = FindInForm("GardenForm", "GO_SignRedPoint")) {
+        if (fw::Node* button = dot->Parent()) {
+            return TapNode(*button);
+        }
+    }
+    // Without a garden to walk to, the pop-up is opened the way the garden's button opens it.
+    if (FindInForm("HomeForm", "MergeWaterMelonBtn") && UIExtension::GetRow(UIFormId::GardenForm) &&
+        !UIExtension::GetUIForm(*ui, UIFormId::GardenForm) &&
+        GameEntryBase::Resource() != nullptr &&
+        !GameEntryBase::Resource()->Exists(UIExtension::GetAssetPath(UIFormId::GardenForm))) {
+        UIExtension::OpenUIForm(*ui, UIFormId::GardenSignForm);
+        m_Cooldown = kReactFrames;
+        return true;
+    }
+    return false;
+}
+
+bool AutoPlayer::SavePhotoWhenOffered() {
+    fw::UIComponent* ui = GameEntryBase::UI();
+    if (ui == nullptr) {
+        return false;
+    }
+    const bool shown = FormLookup::Form(*ui, "SavePhotoForm") != nullptr;
+    if (m_PhotoPending) {
+        const std::vector<std::string> now = PhotoFiles();
+        std::vector<std::string> added;
+        std::set_difference(now.begin(), now.end(), m_PhotosBefore.begin(), m_PhotosBefore.end(),
+                            std::back_inserter(added));
+        if (!added.empty()) {
+            m_PhotoPending = false;
+            std::printf("autoplay photo: %s\n", added.back().c_str());
+            std::fflush(stdout);
+        } else if (shown) {
+            // Not saved (the hint says why): leave the screen as a player would.
+            m_PhotoPending = false;
+            fw::Log::Warning("Autoplay could not save the photo; it closes the photo screen.");
+            TapForm("SavePhotoForm", "BtnClose");
+            return true;
+        } else {
+            m_PhotoPending = false;
+        }
+    }
+    if (!shown) {
+        return false;
+    }
+    m_PhotosBefore = PhotoFiles();
+    m_PhotoPending = TapForm("SavePhotoForm", "Btn_Save");
+    return true;
 }
 
 }  // namespace tavrik

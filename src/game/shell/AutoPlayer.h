@@ -39,7 +39,16 @@ private:
     void OnFrameEnd(const fw::FrameTime& t);
     void Act();
     bool TapForm(const char* formName, const char* buttonName);
+    // Presses the node's centre through the touch path.
+    bool TapNode(fw::Node& button);
     bool SteerAndDrop();
+    // The daily sign-in: collects it whenever it is open to take (from the garden's sign-in
+    // button, or straight by id while the game has no garden), printing "autoplay sign-in: day
+    // D". True when it acted or waits for the sign-in pop-up.
+    bool SignInWhenOffered();
+    // Saves every photo screen the game shows, printing "autoplay photo: FILE". True when it
+    // acted or waits for a save to finish.
+    bool SavePhotoWhenOffered();
     void FinishGame();
     void OnAddScore(fw::EventSender, const AddScoreEventArgs& e);
     void OnFruit(fw::EventSender, const FruitEventArgs& e);
@@ -61,6 +70,10 @@ private:
     bool m_ResultSeen = false;
     bool m_SettingsClosed = false;
     bool m_HomeTapped = false;
+    // Sign-in day before the collect button was pressed (-1: no collection pending).
+    int m_SignDayBefore = -1;
+    bool m_PhotoPending = false;  // the save button was pressed, the result not yet seen
+    std::vector<std::string> m_PhotosBefore;
     int m_Score = 0;
     int m_Merges = 0;
     int m_Largest = 0;

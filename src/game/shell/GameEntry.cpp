@@ -14,6 +14,7 @@
 #include "game/board/BoardForms.h"
 #include "game/board/BoardHooks.h"
 #include "game/screens/CommentFormData.h"
+#include "game/screens/PhotoData.h"
 #include "game/ui/UIExtension.h"
 #include "game/board/BoardLayers.h"
 #include "game/screens/SmallForms.h"
@@ -300,6 +301,10 @@ void GameEntry::StartRuntime() {
         UIExtension::OpenUIForm(
             *UI(), UIFormId::CommentForm,
             CommentFormData(CommentFormType::MergeWaterMelonArea, {}, {}, std::nullopt));
+    };
+    board.openComboPhoto = [] {
+        UIExtension::OpenUIForm(*UI(), UIFormId::SavePhotoForm,
+                                PhotoData("name", PhotoType::Combo));
     };
 }
 

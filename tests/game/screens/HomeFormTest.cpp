@@ -1,4 +1,5 @@
 #include "game/screens/HomeForm.h"
+#include "game/screens/SavePhotoForm.h"
 
 #include <gtest/gtest.h>
 
@@ -257,7 +258,10 @@ TEST_F(HomeFormTest, GardenAndShareWaitForTheirScreensAndSaySo) {
                                "'Assets/GameMain/GMResources/UI/UIForms/GardenForm.json' is "
                                "missing."),
               1);
-    EXPECT_EQ(m_Rig->log.Count(fw::LogLevel::Warning, "Can not open UI form 'SavePhotoForm'"), 1);
+    auto* photo = dynamic_cast<tavrik::SavePhotoForm*>(
+        UIExtension::GetUIForm(m_Rig->Ui(), UIFormId::SavePhotoForm));
+    ASSERT_NE(photo, nullptr) << "the share button opens the photo screen";
+    EXPECT_EQ(photo->GetPhotoData()->photoType, tavrik::PhotoType::Random);
     EXPECT_NE(Home(), nullptr) << "the home screen stays";
     EXPECT_TRUE(m_Rig->Procedures().IsCurrent<tavrik::ProcedureMain>());
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <any>
+#include <optional>
 #include <vector>
 
 #include "framework/audio/SoundComponent.h"
@@ -21,6 +22,7 @@
 #include "game/screens/CommentForm.h"
 #include "game/screens/HintForm.h"
 #include "game/screens/LoadingForm.h"
+#include "game/screens/SavePhotoForm.h"
 #include "game/screens/SettingForm.h"
 #include "game/screens/SmallForms.h"
 #include "game/shell/GMConfigComponent.h"
@@ -105,6 +107,15 @@ protected:
             << name << " renders (almost) blank";
     }
     bool Shown(const std::string& path) { return m_Driver->IsVisible(path); }
+    // The kind of picture the open photo screen shows, if one is open.
+    std::optional<tavrik::PhotoType> PhotoShown() {
+        m_Driver->WaitUntil(
+            [this] { return UIExtension::HasUIForm(*m_Ui, UIFormId::SavePhotoForm); }, 5);
+        auto* form = dynamic_cast<tavrik::SavePhotoForm*>(
+            UIExtension::GetUIForm(*m_Ui, UIFormId::SavePhotoForm));
+        return form && form->GetPhotoData() ? std::optional(form->GetPhotoData()->photoType)
+                                            : std::nullopt;
+    }
 
     std::unique_ptr<fw::SettingsDatabase> m_Db =
         std::make_unique<fw::SettingsDatabase>(std::filesystem::path(":memory:"));
@@ -221,8 +232,9 @@ TEST_F(SmallForms, TheWatermelonCelebrationTurnsFadesAndSharesOnce) {
     EXPECT_FALSE(tavrik::PlayerService::Instance().UserData().hasMergeWatermelon);
     m_Driver->WaitFrames(110);  // past 2 s: the fade starts and the share runs
     EXPECT_TRUE(tavrik::PlayerService::Instance().UserData().hasMergeWatermelon);
-    // The photo screen was asked for (its layout is not part of these forms: the opening fails).
-    EXPECT_EQ(CountLog("SavePhotoForm.json"), 1);
+    // The photo screen of the first watermelon is up.
+    EXPECT_EQ(PhotoShown(), tavrik::PhotoType::OneWatermelon);
+    UIExtension::CloseUIForm(*m_Ui, UIFormId::SavePhotoForm);
     EXPECT_EQ(m_Foreknow, std::vector<int>{5});
     EXPECT_LT(form->CachedCanvasGroup()->GetAlpha(), 1.f);
     EXPECT_TRUE(UIExtension::HasUIForm(*m_Ui, UIFormId::CommentForm));
@@ -239,7 +251,7 @@ TEST_F(SmallForms, TheWatermelonCelebrationTurnsFadesAndSharesOnce) {
     EXPECT_TRUE(tavrik::PlayerService::Instance().UserData().hasMergeTwoWatermelon);
     m_Driver->WaitFrames(2);
     EXPECT_EQ(m_Foreknow, std::vector<int>{5});
-    EXPECT_EQ(CountLog("SavePhotoForm.json"), 2);
+    EXPECT_EQ(PhotoShown(), tavrik::PhotoType::TwoWatermelon);
 }
 
 TEST_F(SmallForms, SettingsShowOutOnlyTheFirstTimeAndTheBoardSlidesThemBack) {
