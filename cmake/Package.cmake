@@ -54,11 +54,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${FRUVIA_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "casual physics puzzle game of dropping and merging fruits\n"
-    " Steer a fruit along the top of a tall container and drop it; two equal\n"
-    " fruits that touch merge into the next kind and score. Props, a garden\n"
-    " whose tree grows with fertilizer, daily sign-in and online rewards sit\n"
-    " around the board. Includes fruvia-server, the small game server.")
-string(JOIN "" CPACK_DEBIAN_PACKAGE_DESCRIPTION ${CPACK_DEBIAN_PACKAGE_DESCRIPTION})
+# The long description below the summary line; CPack indents it.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION [[Steer a fruit along the top of a tall container and drop it: two equal
+fruits that touch merge into the next kind and score. Props, a garden
+whose tree grows with fertilizer, daily sign-in and online rewards sit
+around the board. Includes fruvia-server, the small game server.]])
 include(CPack)
