@@ -4,7 +4,6 @@
 #include <signal.h>
 
 #include <atomic>
-#include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -12,35 +11,26 @@
 #include <exception>
 #include <filesystem>
 #include <string>
-#include <string_view>
 #include <thread>
 
+#include "framework/app/CommandLine.h"
 #include "game/util/StringUtils.h"
 #include "server/GameServer.h"
 #include "server/ServerConditions.h"
 
 namespace {
 
-constexpr const char* kUsage =
-    "Usage: fruvia-server [--host ADDRESS] [--port PORT] [--conditions FILE]\n"
-    "  --host ADDRESS     address to listen on (default 127.0.0.1)\n"
-    "  --port PORT        port to listen on, 0 for any free one (default 8765)\n"
-    "  --conditions FILE  JSON object of condition id -> value for findCondition\n"
-    "                     (default: conditions.json beside the program)\n"
-    "  --fixed-time SECS  answer \"time\" with this Unix time instead of the clock (tests)\n"
-    "Prints \"fruvia-server listening on ADDRESS:PORT\" once it accepts requests, then one line\n"
-    "per request. Stops cleanly on SIGINT or SIGTERM.\n";
-
-std::filesystem::path ProgramDir() {
+// The server's files (the default conditions) sit beside the program in the build tree, and in
+// share/fruvia/server/ of the prefix it is installed into.
+std::filesystem::path DefaultConditionsFile() {
     std::error_code ec;
     const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::filesystem::current_path() : exe.parent_path();
-}
-
-bool ParsePort(std::string_view text, int& port) {
-    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), port);
-    return !text.empty() && ec == std::errc{} && ptr == text.data() + text.size() && port >= 0 &&
-           port <= 65535;
+    const std::filesystem::path dir = ec ? std::filesystem::current_path() : exe.parent_path();
+    const std::filesystem::path installed = dir / FRUVIA_SERVER_INSTALLED_DATA / "conditions.json";
+    if (!std::filesystem::exists(dir / "conditions.json") && std::filesystem::exists(installed)) {
+        return installed.lexically_normal();
+    }
+    return dir / "conditions.json";
 }
 
 }  // namespace
@@ -48,43 +38,39 @@ bool ParsePort(std::string_view text, int& port) {
 int main(int argc, char** argv) {
     tavrik::GameServerDef def;
     std::filesystem::path conditionsFile;
-    bool conditionsGiven = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (arg == "--help" || arg == "-h") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        } else if (arg == "--host" && hasValue) {
-            def.host = argv[++i];
-        } else if (arg == "--port" && hasValue) {
-            if (!ParsePort(argv[++i], def.port)) {
-                std::fprintf(stderr, "fruvia-server: bad port '%s' (0 to 65535)\n", argv[i]);
-                return 2;
-            }
-        } else if (arg == "--fixed-time" && hasValue) {
-            std::int64_t fixed = 0;
-            const std::string_view text = argv[++i];
-            const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), fixed);
-            if (text.empty() || ec != std::errc{} || ptr != text.data() + text.size() ||
-                fixed < 0) {
-                std::fprintf(stderr, "fruvia-server: bad time '%s'\n", argv[i]);
-                return 2;
-            }
-            def.clock = [fixed] { return fixed; };
-        } else if (arg == "--conditions" && hasValue) {
-            conditionsFile = argv[++i];
-            conditionsGiven = true;
-        } else {
-            std::fprintf(stderr, "fruvia-server: unknown or incomplete option '%s'\n%s", argv[i],
-                         kUsage);
-            return 2;
-        }
+    std::int64_t fixedTime = -1;
+    CLI::App app("fruvia-server: the game's own server for development and tests.",
+                 "fruvia-server");
+    fw::StyleHelp(app, 22);
+    app.add_option("--host", def.host, "address to listen on (default 127.0.0.1)")
+        ->type_name("ADDRESS");
+    app.add_option("--port", def.port, "port to listen on, 0 for any free one (default 8765)")
+        ->type_name("PORT")
+        ->check(fw::WholeNumber(0, 65535));
+    app.add_option("--conditions", conditionsFile,
+                   "condition id -> value for findCondition, a JSON object (default: "
+                   "conditions.json of the program)")
+        ->type_name("FILE");
+    app.add_option("--fixed-time", fixedTime,
+                   "answer \"time\" with this Unix time instead of the clock (tests)")
+        ->type_name("SECS")
+        ->check(fw::WholeNumber<std::int64_t>(0));
+    app.footer(
+        "Prints \"fruvia-server listening on ADDRESS:PORT\" once it accepts requests, then one "
+        "line\nper request. Stops cleanly on SIGINT or SIGTERM.");
+    const fw::ParseOutcome parsed = fw::ParseCommandLine(app, argc, argv);
+    if (!parsed.run) {
+        std::fputs((parsed.message + "\n").c_str(), parsed.exitCode == 0 ? stdout : stderr);
+        return parsed.exitCode;
+    }
+    const bool conditionsGiven = app.count("--conditions") > 0;
+    if (fixedTime >= 0) {
+        def.clock = [fixedTime] { return fixedTime; };
     }
 
     try {
         if (!conditionsGiven) {
-            conditionsFile = ProgramDir() / "conditions.json";
+            conditionsFile = DefaultConditionsFile();
         }
         if (conditionsGiven || std::filesystem::exists(conditionsFile)) {
             def.conditions = tavrik::ServerConditions::Load(conditionsFile);

@@ -9,7 +9,8 @@
 
 namespace fwtest {
 
-ProgramResult RunProgram(const std::vector<std::string>& argv) {
+ProgramResult RunProgram(const std::vector<std::string>& argv,
+                         const std::filesystem::path& workingDir) {
     int fds[2];
     if (pipe(fds) != 0) {
         throw std::runtime_error("pipe failed");
@@ -23,12 +24,15 @@ ProgramResult RunProgram(const std::vector<std::string>& argv) {
         dup2(fds[1], STDERR_FILENO);
         close(fds[0]);
         close(fds[1]);
+        if (!workingDir.empty() && chdir(workingDir.c_str()) != 0) {
+            _exit(126);
+        }
         std::vector<char*> args;
         for (const std::string& a : argv) {
             args.push_back(const_cast<char*>(a.c_str()));
         }
         args.push_back(nullptr);
-        execv(args[0], args.data());
+        execvp(args[0], args.data());
         _exit(127);
     }
     close(fds[1]);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,9 @@ struct ProgramResult {
     std::string output;  // stdout and stderr together
 };
 
-// Runs argv[0] with the arguments, waits, and captures everything it printed.
-ProgramResult RunProgram(const std::vector<std::string>& argv);
+// Runs argv[0] (a path, or a name looked up in PATH) with the arguments, in workingDir when one
+// is given, waits, and captures everything it printed.
+ProgramResult RunProgram(const std::vector<std::string>& argv,
+                         const std::filesystem::path& workingDir = {});
 
 }  // namespace fwtest

@@ -21,7 +21,10 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "framework/app/CommandLine.h"
 
 #include "AtomicFile.h"
 #include "ContactSheet.h"
@@ -36,36 +39,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Options of one sub-command: "--name value" pairs; --var may repeat.
+// Options of one sub-command by name (without the dashes); --var may repeat.
 struct Args {
     std::map<std::string, std::string> values;
     std::vector<std::string> vars;
 
-    const std::string& Need(const std::string& name) const {
-        auto it = values.find(name);
-        if (it == values.end()) {
-            throw std::runtime_error("missing option --" + name);
-        }
-        return it->second;
-    }
+    // CLI11 has already refused a run without a required option.
+    const std::string& Need(const std::string& name) const { return values.at(name); }
 };
-
-Args Parse(int argc, char** argv) {
-    Args args;
-    for (int i = 2; i < argc; ++i) {
-        std::string a = argv[i];
-        if (a.rfind("--", 0) != 0 || i + 1 >= argc) {
-            throw std::runtime_error("expected '--option value', got '" + a + "'");
-        }
-        std::string name = a.substr(2), value = argv[++i];
-        if (name == "var") {
-            args.vars.push_back(value);
-        } else {
-            args.values[name] = value;
-        }
-    }
-    return args;
-}
 
 std::string ReadFile(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -103,7 +84,7 @@ void Sprite(const Args& args) {
         throw std::runtime_error(svg.string() + ": " + e.what());
     }
     // Included drawings are inputs too; tell the build about them.
-    if (auto it = args.values.find("depfile"); it != args.values.end()) {
+    if (auto it = args.values.find("depfile"); it != args.values.end() && !it->second.empty()) {
         const fs::path depfile = it->second;
         fs::create_directories(depfile.parent_path());
         std::ofstream d(depfile);
@@ -155,16 +136,68 @@ void Slices(const Args& args) {
         .WriteSlices(args.Need("prefix"), args.Need("out"));
 }
 
+struct Command {
+    const char* name;
+    const char* help;
+    std::vector<std::pair<const char*, const char*>> required;  // option and value, e.g. "FILE"
+    void (*run)(const Args&);
+};
+
+const Command kCommands[] = {
+    {"sprite",
+     "draw an SVG into a PNG",
+     {{"svg", "FILE"}, {"art-root", "DIR"}, {"out", "FILE"}, {"size", "WxH"}},
+     Sprite},
+    {"slices",
+     "write the nine-slice borders of the manifest",
+     {{"manifest", "FILE"}, {"prefix", "DIR/"}, {"out", "FILE"}},
+     Slices},
+    {"sound",
+     "synthesise a sound recipe into Ogg Vorbis",
+     {{"recipe", "FILE"}, {"out", "FILE"}},
+     Sound},
+    {"font",
+     "copy the system font of a family",
+     {{"family", "NAME"}, {"package", "PKG"}, {"out", "FILE"}},
+     Font},
+    {"digits", "draw the countdown digits 0 to 9", {{"font", "FILE"}, {"out-dir", "DIR"}}, Digits},
+    {"preview",
+     "draw the contact sheet of the art",
+     {{"manifest", "FILE"}, {"root", "DIR"}, {"font", "FILE"}, {"out", "FILE"}},
+     Preview},
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr,
-                     "usage: %s sprite|slices|sound|font|digits|preview --option value ...\n",
-                     argv[0]);
-        return 2;
+    CLI::App app("Builds the game's pictures, sounds and font from the sources in assets/.",
+                 "assetgen");
+    fw::StyleHelp(app);
+    app.require_subcommand(1);
+    Args args;
+    const Command* chosen = nullptr;
+    for (const Command& c : kCommands) {
+        CLI::App* sub = app.add_subcommand(c.name, c.help);
+        fw::StyleHelp(*sub);
+        for (const auto& [option, value] : c.required) {
+            sub->add_option(std::string("--") + option, args.values[option])
+                ->type_name(value)
+                ->required();
+        }
+        if (c.run == Sprite) {
+            sub->add_option("--depfile", args.values["depfile"],
+                            "write the drawings it read to FILE for the build")
+                ->type_name("FILE");
+            sub->add_option("--var", args.vars, "name=value filled into the drawing (repeats)")
+                ->type_name("NAME=VALUE");
+        }
+        sub->callback([&chosen, &c] { chosen = &c; });
     }
-    const std::string command = argv[1];
+    const fw::ParseOutcome parsed = fw::ParseCommandLine(app, argc, argv);
+    if (!parsed.run) {
+        std::fprintf(parsed.exitCode == 0 ? stdout : stderr, "%s\n", parsed.message.c_str());
+        return parsed.exitCode;
+    }
     int rc = 0;
     if (SDL_Init(0) != 0) {
         std::fprintf(stderr, "assetgen: cannot start SDL: %s\n", SDL_GetError());
@@ -172,24 +205,9 @@ int main(int argc, char** argv) {
     }
     IMG_Init(IMG_INIT_PNG);
     try {
-        Args args = Parse(argc, argv);
-        if (command == "sprite") {
-            Sprite(args);
-        } else if (command == "slices") {
-            Slices(args);
-        } else if (command == "sound") {
-            Sound(args);
-        } else if (command == "font") {
-            Font(args);
-        } else if (command == "digits") {
-            Digits(args);
-        } else if (command == "preview") {
-            Preview(args);
-        } else {
-            throw std::runtime_error("unknown command '" + command + "'");
-        }
+        chosen->run(args);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "assetgen %s: error: %s\n", command.c_str(), e.what());
+        std::fprintf(stderr, "assetgen %s: error: %s\n", chosen->name, e.what());
         rc = 1;
     }
     if (TTF_WasInit()) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/app/CommandLine.h"
 #include "game/config/GMDataRowTypes.h"
 
 namespace {
@@ -19,9 +20,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: fruvia-tablec [--table NAME] INPUT.txt OUTPUT.bytes\n"
     "       fruvia-tablec --dump [--table NAME] INPUT.bytes [OUTPUT.txt]\n"
-    "       fruvia-tablec --list\n"
-    "The table name (which row type reads the file) defaults to the input's file name without\n"
-    "its extension.\n";
+    "       fruvia-tablec --list\n";
 
 struct Options {
     bool dump = false;
@@ -29,31 +28,6 @@ struct Options {
     std::string table;
     std::vector<std::string> files;
 };
-
-Options ParseOptions(int argc, char** argv) {
-    Options options;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--dump") {
-            options.dump = true;
-        } else if (arg == "--list") {
-            options.list = true;
-        } else if (arg == "--table") {
-            if (i + 1 >= argc) {
-                throw std::invalid_argument("--table needs a table name");
-            }
-            options.table = argv[++i];
-        } else if (arg == "--help" || arg == "-h") {
-            std::cout << kUsage;
-            std::exit(0);
-        } else if (!arg.empty() && arg[0] == '-') {
-            throw std::invalid_argument("unknown option '" + arg + "'");
-        } else {
-            options.files.push_back(arg);
-        }
-    }
-    return options;
-}
 
 std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -94,8 +68,7 @@ const tavrik::GMDataRowType& RowTypeFor(const Options& options, const std::files
     return *type;
 }
 
-int Run(int argc, char** argv) {
-    const Options options = ParseOptions(argc, argv);
+int Run(const Options& options) {
     if (options.list) {
         for (const tavrik::GMDataRowType& type : tavrik::GMDataRowTypes::All()) {
             std::cout << type.TableName << '\t' << type.RowTypeName << '\n';
@@ -132,8 +105,26 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    Options options;
+    CLI::App app(
+        "Turns the text form of a data table into the binary form the game loads, and "
+        "prints a binary table back as text. The table name (which row type reads the "
+        "file) defaults to the input's file name without its extension.",
+        "fruvia-tablec");
+    fw::StyleHelp(app);
+    app.footer(kUsage);
+    app.add_flag("--dump", options.dump, "print a binary table (INPUT.bytes) as text");
+    app.add_flag("--list", options.list, "list the table names and their row types");
+    app.add_option("--table", options.table, "the table name, when the file is named otherwise")
+        ->type_name("NAME");
+    app.add_option("files", options.files, "input, then output")->type_name("FILE");
+    const fw::ParseOutcome parsed = fw::ParseCommandLine(app, argc, argv);
+    if (!parsed.run) {
+        (parsed.exitCode == 0 ? std::cout : std::cerr) << parsed.message << '\n';
+        return parsed.exitCode;
+    }
     try {
-        return Run(argc, argv);
+        return Run(options);
     } catch (const std::exception& e) {
         std::cerr << "fruvia-tablec: " << e.what() << '\n';
         if (dynamic_cast<const std::invalid_argument*>(&e) != nullptr) {

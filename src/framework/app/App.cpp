@@ -16,8 +16,8 @@ namespace fw {
 App* App::s_Current = nullptr;
 
 const char* FrameStageName(FrameStage stage) {
-    static const char* names[] = {"input",  "web",    "physics", "events", "timers",
-                                  "logic",  "tweens", "commit",  "render"};
+    static const char* names[] = {"input", "web",    "physics", "events", "timers",
+                                  "logic", "tweens", "commit",  "render"};
     int i = static_cast<int>(stage);
     return i >= 0 && i < static_cast<int>(FrameStage::Count) ? names[i] : "?";
 }
@@ -28,6 +28,16 @@ std::filesystem::path ExecutableDir() {
     std::error_code ec;
     auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     return ec ? std::filesystem::current_path() : exe.parent_path();
+}
+
+// The asset tree of a build sits beside the program; an installed program finds it in the
+// prefix's data folder (FRUVIA_INSTALLED_ASSETS, relative to the program's folder).
+std::filesystem::path DefaultAssetDir() {
+    const std::filesystem::path dir = ExecutableDir();
+    if (std::filesystem::is_directory(dir / "assets")) {
+        return dir / "assets";
+    }
+    return (dir / FRUVIA_INSTALLED_ASSETS).lexically_normal();
 }
 
 std::filesystem::path DefaultDataDir() {
@@ -72,8 +82,8 @@ void App::Init() {
     }
     m_SdlStarted = true;
 
-    m_DataDir = m_Options.dataDir.empty() ? DefaultDataDir()
-                                          : std::filesystem::path(m_Options.dataDir);
+    m_DataDir =
+        m_Options.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(m_Options.dataDir);
     std::error_code ec;
     std::filesystem::create_directories(m_DataDir, ec);
     if (ec || !std::filesystem::is_directory(m_DataDir)) {
@@ -82,24 +92,24 @@ void App::Init() {
     }
     Log::OpenFile(m_DataDir / "logs" / "fruvia.log");
 
-    m_AssetDir = m_Options.assetDir.empty() ? ExecutableDir() / "assets"
-                                            : std::filesystem::path(m_Options.assetDir);
+    m_AssetDir =
+        m_Options.assetDir.empty() ? DefaultAssetDir() : std::filesystem::path(m_Options.assetDir);
     if (!std::filesystem::is_directory(m_AssetDir)) {
         throw std::runtime_error("The asset tree '" + m_AssetDir.string() +
                                  "' does not exist. Build the project first or pass --assets DIR.");
     }
 
-    std::uint64_t seed =
-        m_Options.seed ? *m_Options.seed
-                       : static_cast<std::uint64_t>(
-                             std::chrono::steady_clock::now().time_since_epoch().count());
+    std::uint64_t seed = m_Options.seed
+                             ? *m_Options.seed
+                             : static_cast<std::uint64_t>(
+                                   std::chrono::steady_clock::now().time_since_epoch().count());
     Random::Reseed(seed);
 
     m_Backend = Backend::Create(m_Options);
     m_StartTicks = SDL_GetPerformanceCounter();
     Log::Info(std::string("Fruvia ") + FRUVIA_VERSION + " started: backend " + m_Backend->Name() +
-              (m_Options.headless && !m_Options.realtime ? " (unpaced)" : " (60 fps)") +
-              ", seed " + std::to_string(seed) + ", data " + m_DataDir.string());
+              (m_Options.headless && !m_Options.realtime ? " (unpaced)" : " (60 fps)") + ", seed " +
+              std::to_string(seed) + ", data " + m_DataDir.string());
 }
 
 int App::AddStage(FrameStage stage, std::string name, StageFn fn) {
@@ -231,9 +241,9 @@ void App::RunOneFrame() {
         }
         m_Backend->Present();
     }
-    m_Stages.erase(std::remove_if(m_Stages.begin(), m_Stages.end(),
-                                  [](const Stage& s) { return !s.fn; }),
-                   m_Stages.end());
+    m_Stages.erase(
+        std::remove_if(m_Stages.begin(), m_Stages.end(), [](const Stage& s) { return !s.fn; }),
+        m_Stages.end());
     OnFrameEnd.Emit(m_Time);
 }
 
@@ -247,15 +257,15 @@ int App::Run() {
     const bool paced = !m_Options.headless || m_Options.realtime;
     using Clock = std::chrono::steady_clock;
     auto next = Clock::now();
-    const auto step = std::chrono::duration_cast<Clock::duration>(
-        std::chrono::duration<double>(kFixedStep));
+    const auto step =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFixedStep));
     while (!m_Quit) {
         RunOneFrame();
         if (m_Options.frames && m_Time.frame >= *m_Options.frames) {
             if (!m_Options.screenshotFile.empty() && m_Backend) {
                 if (m_Backend->SaveScreenshot(m_Options.screenshotFile)) {
-                    Log::Info("Screenshot of frame " + std::to_string(m_Time.frame) +
-                              " saved to " + m_Options.screenshotFile);
+                    Log::Info("Screenshot of frame " + std::to_string(m_Time.frame) + " saved to " +
+                              m_Options.screenshotFile);
                 } else {
                     m_ExitCode = 1;
                 }

@@ -3,64 +3,10 @@
 #include <set>
 #include <utility>
 
-#include "framework/localization/XmlDocument.h"
+#include "framework/localization/DictionaryXml.h"
 #include "framework/log/Log.h"
 
 namespace fw {
-
-namespace {
-
-struct ParsedString {
-    Language language;
-    std::string key;
-    std::string value;
-};
-
-// Every string of the dictionary text, checked; throws XmlError naming the line of a fault.
-std::vector<ParsedString> ReadDictionaryText(std::string_view text) {
-    const XmlElement root = XmlDocument::Parse(text);
-    if (root.name != "Dictionaries") {
-        throw XmlError(root.line,
-                       "the root element must be <Dictionaries>, not <" + root.name + ">");
-    }
-    std::vector<ParsedString> strings;
-    std::set<std::pair<Language, std::string>> seen;
-    for (const XmlElement& dictionary : root.children) {
-        if (dictionary.name != "Dictionary") {
-            throw XmlError(dictionary.line,
-                           "expected <Dictionary>, found <" + dictionary.name + ">");
-        }
-        const std::string* languageName = dictionary.Attribute("Language");
-        if (languageName == nullptr) {
-            throw XmlError(dictionary.line, "<Dictionary> has no Language");
-        }
-        const std::optional<Language> language = ParseLanguage(*languageName);
-        if (!language || *language == Language::Unspecified) {
-            throw XmlError(dictionary.line, "unknown language '" + *languageName + "'");
-        }
-        for (const XmlElement& entry : dictionary.children) {
-            if (entry.name != "String") {
-                throw XmlError(entry.line, "expected <String>, found <" + entry.name + ">");
-            }
-            const std::string* key = entry.Attribute("Key");
-            const std::string* value = entry.Attribute("Value");
-            if (key == nullptr || key->empty()) {
-                throw XmlError(entry.line, "<String> has no Key");
-            }
-            if (value == nullptr) {
-                throw XmlError(entry.line, "<String Key=\"" + *key + "\"> has no Value");
-            }
-            if (!seen.emplace(*language, *key).second) {
-                throw XmlError(entry.line, "key '" + *key + "' appears twice for " +
-                                               std::string(LanguageName(*language)));
-            }
-            strings.push_back({*language, *key, *value});
-        }
-    }
-    return strings;
-}
-
-}  // namespace
 
 LocalizationComponent::LocalizationComponent(const LocalizationDef& def)
     : m_Language(def.language), m_FallbackLanguage(def.fallbackLanguage) {}
@@ -76,14 +22,14 @@ bool LocalizationComponent::SetLanguage(std::string_view languageName) {
 }
 
 bool LocalizationComponent::ParseData(std::string_view dictionaryText) {
-    std::vector<ParsedString> strings;
+    std::vector<DictionaryString> strings;
     try {
-        strings = ReadDictionaryText(dictionaryText);
-    } catch (const XmlError& e) {
+        strings = ReadDictionaryXml(dictionaryText);
+    } catch (const DictionaryXmlError& e) {
         Log::Warning(std::string("Dictionary text is not valid: ") + e.what());
         return false;
     }
-    for (const ParsedString& s : strings) {
+    for (const DictionaryString& s : strings) {
         if (const Dictionary* existing = Find(s.language);
             existing != nullptr && existing->contains(s.key)) {
             Log::Warning("Dictionary text repeats the key '" + s.key + "' already held for " +
@@ -91,7 +37,7 @@ bool LocalizationComponent::ParseData(std::string_view dictionaryText) {
             return false;
         }
     }
-    for (ParsedString& s : strings) {
+    for (DictionaryString& s : strings) {
         m_Dictionaries[s.language].emplace(std::move(s.key), std::move(s.value));
     }
     return true;

@@ -25,27 +25,13 @@ State& GetState() {
     return state;
 }
 
-constexpr std::string_view kBase64Alphabet =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-int Base64Value(char c) {
-    if (c >= 'A' && c <= 'Z') {
-        return c - 'A';
-    }
-    if (c >= 'a' && c <= 'z') {
-        return c - 'a' + 26;
-    }
-    if (c >= '0' && c <= '9') {
-        return c - '0' + 52;
-    }
-    if (c == '+') {
-        return 62;
-    }
-    if (c == '/') {
-        return 63;
-    }
-    return -1;
+bool IsBase64Char(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
+           c == '/';
 }
+
+// OpenSSL's block codec counts in int.
+constexpr std::size_t kMaxBase64Bytes = INT_MAX / 4 * 3;
 
 // Frees a zlib stream however the codec leaves.
 struct DeflateGuard {
@@ -334,49 +320,33 @@ std::string StringUtils::Base64Decode(std::string_view input) {
 }
 
 std::string StringUtils::Base64EncodeBytes(std::span<const std::uint8_t> bytes) {
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
-    std::size_t i = 0;
-    for (; i + 3 <= bytes.size(); i += 3) {
-        const std::uint32_t v = (bytes[i] << 16) | (bytes[i + 1] << 8) | bytes[i + 2];
-        out += kBase64Alphabet[(v >> 18) & 63];
-        out += kBase64Alphabet[(v >> 12) & 63];
-        out += kBase64Alphabet[(v >> 6) & 63];
-        out += kBase64Alphabet[v & 63];
+    if (bytes.size() > kMaxBase64Bytes) {
+        throw CodecError("Base64: " + std::to_string(bytes.size()) + " bytes are too many");
     }
-    const std::size_t rest = bytes.size() - i;
-    if (rest == 1) {
-        const std::uint32_t v = bytes[i] << 16;
-        out += kBase64Alphabet[(v >> 18) & 63];
-        out += kBase64Alphabet[(v >> 12) & 63];
-        out += "==";
-    } else if (rest == 2) {
-        const std::uint32_t v = (bytes[i] << 16) | (bytes[i + 1] << 8);
-        out += kBase64Alphabet[(v >> 18) & 63];
-        out += kBase64Alphabet[(v >> 12) & 63];
-        out += kBase64Alphabet[(v >> 6) & 63];
-        out += '=';
-    }
+    std::string out((bytes.size() + 2) / 3 * 4 + 1, '\0');  // EVP writes a closing NUL
+    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), bytes.data(),
+                                  static_cast<int>(bytes.size()));
+    out.resize(static_cast<std::size_t>(n));
     return out;
 }
 
 std::vector<std::uint8_t> StringUtils::Base64DecodeBytes(std::string_view text) {
+    // EVP_DecodeBlock trims white space, ignores padding and keeps stray bits: the strict
+    // RFC 4648 checks come first.
     if (text.size() % 4 != 0) {
         throw CodecError("Base64: the length " + std::to_string(text.size()) +
                          " is not a multiple of 4");
+    }
+    if (text.size() / 4 * 3 > kMaxBase64Bytes) {
+        throw CodecError("Base64: " + std::to_string(text.size()) + " characters are too many");
     }
     std::size_t padding = 0;
     if (!text.empty() && text.back() == '=') {
         padding = text.size() >= 2 && text[text.size() - 2] == '=' ? 2 : 1;
     }
-    std::vector<std::uint8_t> out;
-    out.reserve(text.size() / 4 * 3);
     const std::size_t dataLength = text.size() - padding;
-    std::uint32_t bits = 0;
-    int bitCount = 0;
     for (std::size_t i = 0; i < dataLength; ++i) {
-        const int v = Base64Value(text[i]);
-        if (v < 0) {
+        if (!IsBase64Char(text[i])) {
             if (text[i] == '=') {
                 throw CodecError("Base64: padding '=' in the middle, at position " +
                                  std::to_string(i));
@@ -384,16 +354,18 @@ std::vector<std::uint8_t> StringUtils::Base64DecodeBytes(std::string_view text) 
             throw CodecError("Base64: character outside the RFC 4648 alphabet at position " +
                              std::to_string(i));
         }
-        bits = (bits << 6) | static_cast<std::uint32_t>(v);
-        bitCount += 6;
-        if (bitCount >= 8) {
-            bitCount -= 8;
-            out.push_back(static_cast<std::uint8_t>((bits >> bitCount) & 0xFF));
-        }
     }
+    std::vector<std::uint8_t> out(text.size() / 4 * 3);
+    const int n = EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(text.data()),
+                                  static_cast<int>(text.size()));
+    if (n < 0 || static_cast<std::size_t>(n) != out.size()) {
+        throw CodecError("Base64: OpenSSL refused the text");
+    }
+    out.resize(out.size() - padding);
     // The bits left over from a padded group must be zero, or the text was not made by an
-    // RFC 4648 encoder.
-    if ((bits & ((1u << bitCount) - 1u)) != 0) {
+    // RFC 4648 encoder: only then does encoding the bytes again give the same text.
+    if (padding != 0 &&
+        Base64EncodeBytes(std::span(out).last(out.size() % 3)) != text.substr(text.size() - 4)) {
         throw CodecError("Base64: non-zero bits before the padding");
     }
     return out;

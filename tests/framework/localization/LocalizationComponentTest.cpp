@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "framework/localization/LocalizationComponent.h"
-#include "framework/localization/XmlDocument.h"
 #include "framework/log/Log.h"
 
 namespace {
@@ -209,25 +208,25 @@ TEST(LocalizationComponent, TheShippedDictionaryParses) {
     EXPECT_EQ(localization.DictionaryCount(), chineseCount);
 }
 
-TEST(XmlDocument, ReadsAttributesChildrenTextAndLines) {
-    const fw::XmlElement root = fw::XmlDocument::Parse(
-        "\xEF\xBB\xBF<?xml version='1.0'?>\n<a x='1' y = \"&lt;2&gt;\">\n  hi <b/>"
-        "<![CDATA[<raw>&amp;]]>\n<c>t</c></a>\n");
-    EXPECT_EQ(root.name, "a");
-    ASSERT_NE(root.Attribute("y"), nullptr);
-    EXPECT_EQ(*root.Attribute("y"), "<2>");
-    EXPECT_EQ(root.Attribute("z"), nullptr);
-    ASSERT_EQ(root.children.size(), 2u);
-    EXPECT_EQ(root.children[1].name, "c");
-    EXPECT_EQ(root.children[1].text, "t");
-    EXPECT_EQ(root.children[1].line, 4);
-    EXPECT_EQ(root.text, "\n  hi <raw>&amp;\n");
+TEST(LocalizationComponent, TakesTheXmlAroundTheStrings) {
+    // A byte-order mark, declaration, comments, processing instructions and text between the
+    // elements are all allowed; quotes of either kind and spaces around "=" too.
+    LocalizationComponent localization;
+    ASSERT_TRUE(localization.ParseData(
+        "\xEF\xBB\xBF<?xml version='1.0'?>\n<!-- c -->\n<Dictionaries><?pi x?>\n"
+        "<Dictionary Language = 'English'>text<![CDATA[<raw>]]>\n"
+        "<String Key=\"a\" Value='x\ny &#x1F349;'/><!-- c --></Dictionary></Dictionaries>\n"));
+    EXPECT_EQ(localization.GetString("a"), "x\ny \xF0\x9F\x8D\x89");  // U+1F349
 
-    std::string deep;
-    for (int i = 0; i < 300; ++i) {
-        deep += "<d>";
-    }
-    EXPECT_THROW(fw::XmlDocument::Parse(deep), fw::XmlError);
+    WarningCapture warnings;
+    EXPECT_FALSE(
+        localization.ParseData("<Dictionaries>\n\n<Dictionary Language=\"English\">"
+                               "<String Key=\"b\" Value=\"&#xD800;\"/>"
+                               "</Dictionary></Dictionaries>"));
+    ASSERT_EQ(warnings.lines.size(), 1u);
+    EXPECT_NE(warnings.lines[0].find("line 3: character reference '&#xD800;' is not"),
+              std::string::npos)
+        << warnings.lines[0];
 }
 
 }  // namespace
