@@ -311,7 +311,15 @@ void GMTimeUtils::SetNetTime(std::int64_t netTime) {
 
 bool GMTimeUtils::SetNetTimeFromText(std::string_view netTimeText) {
     try {
-        SetNetTime(StringUtils::ParseValue<std::int64_t>(netTimeText));
+        const std::int64_t seconds = StringUtils::ParseValue<std::int64_t>(netTimeText);
+        if (seconds < kEarliestServerTime || seconds >= kLatestServerTime) {
+            // Every daily rule and every stored date would follow a clock set there, and the
+            // next true time would then look like a jump into the past.
+            fw::Log::Warning("The server's time '" + std::string(netTimeText) +
+                             "' is not a time a server can have; the clock is unchanged.");
+            return false;
+        }
+        SetNetTime(seconds);
         return true;
     } catch (const std::exception&) {
         fw::Log::Warning("The server's time '" + std::string(netTimeText) +

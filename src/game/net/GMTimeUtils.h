@@ -98,9 +98,14 @@ public:
     // Sets the clock to the server's Unix time in whole seconds, counted from now. Throws
     // std::out_of_range (clock unchanged) for a time outside the calendar's range.
     static void SetNetTime(std::int64_t netTime);
-    // For the "time" reply: its value text as decimal Unix seconds. Anything else (not an int64,
-    // out of range) leaves the clock unchanged, logs a warning and returns false.
+    // For the "time" reply: its value text as decimal Unix seconds from kEarliestServerTime up
+    // to (not including) kLatestServerTime. Anything else (not an int64, a time before 2000 or
+    // from 2100 on) leaves the clock unchanged, logs a warning and returns false.
     static bool SetNetTimeFromText(std::string_view netTimeText);
+    // 2000-01-01 00:00:00 UTC and 2100-01-01 00:00:00 UTC as Unix seconds: the times a server
+    // reply may set the clock to.
+    static constexpr std::int64_t kEarliestServerTime = 946'684'800;
+    static constexpr std::int64_t kLatestServerTime = 4'102'444'800;
     // The calendar origin, 1970-01-01 08:00:00 (the Unix epoch in UTC+8).
     static GMDateTime BeiJingTime() { return GMDateTime(); }
     // Now on the game clock.

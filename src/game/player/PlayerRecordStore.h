@@ -33,9 +33,11 @@ public:
     static constexpr const char* kPlayerTimeDataKey = "PlayerTimeData";
     static constexpr const char* kPlayerFruitDataKey = "PlayerFruitData";
 
-    // The record under `key`, or nothing when the key is absent or holds nothing readable.
+    // The record under `key`, or nothing when the key is absent or holds nothing readable. The
+    // paths of members that kept their defaults go to `damagedOut` when given.
     template <class T>
-    static std::optional<T> Load(fw::SettingComponent& setting, std::string_view key) {
+    static std::optional<T> Load(fw::SettingComponent& setting, std::string_view key,
+                                 std::vector<std::string>* damagedOut = nullptr) {
         std::optional<nlohmann::json> json = LoadJson(setting, key);
         if (!json) {
             return std::nullopt;
@@ -45,6 +47,9 @@ public:
         RecordJson::Read(*json, record, damaged);
         if (!damaged.empty()) {
             ReportDamaged(setting, key, damaged);
+        }
+        if (damagedOut != nullptr) {
+            *damagedOut = std::move(damaged);
         }
         return record;
     }

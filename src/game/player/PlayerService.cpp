@@ -5,6 +5,9 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <tuple>
+#include <variant>
+#include <vector>
 
 #include "framework/app/TimerComponent.h"
 #include "framework/data/DataTableComponent.h"
@@ -115,6 +118,32 @@ GMUserData NewPlayerUserData() {
     return user;
 }
 
+template <class V>
+void MatchField(const UserParam& param, const RecordField<GMUserData, V>& field,
+                std::string& name) {
+    if constexpr (std::is_same_v<V, std::int32_t> || std::is_same_v<V, bool> ||
+                  std::is_same_v<V, std::string>) {
+        const auto* member = std::get_if<V GMUserData::*>(&param.field);
+        if (member != nullptr && *member == field.member) {
+            name = field.name;
+        }
+    }
+}
+
+// The stored member name of a parameter's field.
+std::string StoredName(const UserParam& param) {
+    std::string name;
+    std::apply([&](const auto&... field) { (MatchField(param, field, name), ...); },
+               GMUserData::Fields());
+    return name;
+}
+
+bool ListDamaged(const std::vector<std::string>& damaged) {
+    return std::any_of(damaged.begin(), damaged.end(), [](const std::string& path) {
+        return path == "userDataList" || path.starts_with("userDataList[");
+    });
+}
+
 bool HasEntry(const GMUserData& user, std::int32_t id) {
     return std::any_of(user.userDataList.begin(), user.userDataList.end(),
                        [id](const tavrik::UserData& entry) { return entry.ID == id; });
@@ -161,9 +190,24 @@ void PlayerService::InitData() {
             "PlayerService.InitData: the registry has no settings component to load from.");
     }
 
-    userData = PlayerRecordStore::Load<GMUserData>(*setting, PlayerRecordStore::kUserDataKey);
+    std::vector<std::string> damaged;
+    userData =
+        PlayerRecordStore::Load<GMUserData>(*setting, PlayerRecordStore::kUserDataKey, &damaged);
     if (!userData) {
         userData = NewPlayerUserData();
+        SaveUserData();
+    } else if (ListDamaged(damaged)) {
+        // The list no longer tells which parameters the record knows, but its stored members
+        // do: seeding a parameter whose value is stored would put the table's start value over
+        // the player's own (fertilizer, tree level).
+        const nlohmann::json stored = nlohmann::json::parse(
+            setting->GetObjectJson(PlayerRecordStore::kUserDataKey).value_or("{}"), nullptr, false);
+        for (const UserParam& param : UserParamCatalogue::Entries()) {
+            if (!HasEntry(*userData, param.id) && stored.is_object() &&
+                stored.contains(StoredName(param))) {
+                userData->userDataList.push_back(UserParamCatalogue::MakeEntry(*userData, param));
+            }
+        }
         SaveUserData();
     } else if (userData->userDataList.empty()) {
         // A record from before the parameter list: list what it already holds. Ids 14 to 21 are

@@ -109,16 +109,22 @@ std::string Garbage(std::size_t size) {
     return bytes;
 }
 
-// The moved-aside database files, without their -wal and -shm companions.
-std::vector<std::filesystem::path> CorruptCopies(const TempDir& dir) {
+// Files in the folder whose names start with `prefix`, without -wal and -shm companions.
+std::vector<std::filesystem::path> FilesStartingWith(const std::filesystem::path& folder,
+                                                     const std::string& prefix) {
     std::vector<std::filesystem::path> found;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         std::string name = entry.path().filename().string();
-        if (name.starts_with("fruvia.db.corrupt-") && !name.ends_with("-wal") &&
-            !name.ends_with("-shm")) {
+        if (name.starts_with(prefix) && !name.ends_with("-wal") && !name.ends_with("-shm")) {
             found.push_back(entry.path());
         }
     }
+    return found;
+}
+
+// The moved-aside database files, without their -wal and -shm companions.
+std::vector<std::filesystem::path> CorruptCopies(const TempDir& dir) {
+    std::vector<std::filesystem::path> found = FilesStartingWith(dir.Path(), "fruvia.db.corrupt-");
     std::sort(found.begin(), found.end());
     return found;
 }
@@ -239,19 +245,6 @@ TEST(SettingsDatabase, AWriteProtectedFileIsRefusedRatherThanOpenedReadOnly) {
 }  // namespace
 
 namespace {
-
-// Files in the folder whose names start with `prefix`, without -wal and -shm companions.
-std::vector<std::filesystem::path> FilesStartingWith(const std::filesystem::path& folder,
-                                                     const std::string& prefix) {
-    std::vector<std::filesystem::path> found;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        std::string name = entry.path().filename().string();
-        if (name.starts_with(prefix) && !name.ends_with("-wal") && !name.ends_with("-shm")) {
-            found.push_back(entry.path());
-        }
-    }
-    return found;
-}
 
 // Everything the game wrote, deleted, renamed or replaced while it runs, still reaches the file
 // at the path: the open handle points at a file nobody will read again.

@@ -136,19 +136,22 @@ TEST_F(GMTimeUtilsTest, TheServersTimeCountsOnByMonotonicTimeOnly) {
     GMTimeUtils::SetMonotonicNow({});
 }
 
-TEST_F(GMTimeUtilsTest, AServerTimeThatIsNotANumberLeavesTheClockAlone) {
+TEST_F(GMTimeUtilsTest, AServerTimeThatIsNotANumberOrNotPlausibleLeavesTheClockAlone) {
     int warnings = 0;
     const int sink = fw::Log::AddSink([&](fw::LogLevel level, std::string_view) {
         warnings += level == fw::LogLevel::Warning ? 1 : 0;
     });
-    for (const char* text : {"", "abc", "17e8", "1.5", "99999999999999999999"}) {
+    for (const char* text : {"", "abc", "17e8", "1.5", "99999999999999999999", "-1000", "0",
+                             "946684799", "4102444800", "253402300799"}) {
         EXPECT_FALSE(GMTimeUtils::SetNetTimeFromText(text)) << text;
     }
-    EXPECT_EQ(warnings, 5);
+    EXPECT_EQ(warnings, 10);
     EXPECT_FALSE(GMTimeUtils::IsNetTime());
     EXPECT_EQ(GMTimeUtils::CurrentTimeMillis(), kPhoneUnixSeconds * 1000);
     EXPECT_THROW(GMTimeUtils::SetNetTime(std::int64_t{1} << 62), std::out_of_range);
     EXPECT_FALSE(GMTimeUtils::IsNetTime());
+    EXPECT_TRUE(GMTimeUtils::SetNetTimeFromText("946684800"));
+    EXPECT_TRUE(GMTimeUtils::SetNetTimeFromText("4102444799"));
     EXPECT_TRUE(GMTimeUtils::SetNetTimeFromText("1600000000"));
     EXPECT_EQ(GMTimeUtils::CurrentTimeMillis(), 1'600'000'000'000);
     fw::Log::RemoveSink(sink);

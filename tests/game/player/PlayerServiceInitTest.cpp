@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -282,6 +283,35 @@ TEST_F(PlayerServiceInitTest, RecordWithBadMembersKeepsTheRestAndItsText) {
     EXPECT_TRUE(Service().WeaponData().hasUseHammer);
     EXPECT_EQ(m_Setting->GetString("WeaponData.corrupt.20261223-011500"), text);
     EXPECT_EQ(log.Count(fw::LogLevel::Warning, "unreadable members (hammerNum)"), 1);
+}
+
+// An unreadable list is not an old record without one: the values the record holds stay, and
+// only the parameters it does not hold are seeded from the table.
+TEST_F(PlayerServiceInitTest, ADamagedParameterListNeverLetsTheTableOverwriteStoredValues) {
+    for (const nlohmann::json& list :
+         {nlohmann::json("broken"), nlohmann::json::array({7, {{"ID", "x"}}}),
+          nlohmann::json::array({{{"ID", 21}}, 7})}) {
+        SCOPED_TRACE(list.dump());
+        tavrik::PlayerService::Reset();
+        StoreOldUser({{"userDataList", list},
+                      {"mFeiLiaoCount", 555},
+                      {"mTreeLevel", 4},
+                      {"hasComboFive", true}});
+        Service().InitData();
+        const tavrik::GMUserData& user = Service().UserData();
+        EXPECT_EQ(user.mFeiLiaoCount, 555);
+        EXPECT_EQ(user.mTreeLevel, 4);
+        EXPECT_TRUE(user.hasComboFive);
+        // mergeWatermelonTimes was not stored: it takes the table's start value as before.
+        EXPECT_EQ(user.mergeWatermelonTimes, 0);
+        std::set<int> ids;
+        for (const tavrik::UserData& entry : user.userDataList) {
+            if (entry.ID >= 1 && entry.ID <= 26) {
+                ids.insert(entry.ID);
+            }
+        }
+        EXPECT_EQ(ids.size(), 26u) << "every parameter is listed once known";
+    }
 }
 
 TEST_F(PlayerServiceInitTest, SideKeysOfOneSecondDoNotOverwriteEachOther) {
