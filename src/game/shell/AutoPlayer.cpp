@@ -214,6 +214,7 @@ bool AutoPlayer::SteerAndDrop() {
 
 void AutoPlayer::FinishGame() {
     ++m_GamesFinished;
+    ++m_GardenVisitsDue;
     m_InGame = false;
     const bool sesame = PlayerService::HasInstance() &&
                         PlayerService::Instance().CurrentMergeMode() == MergeMode::MergeSesame;
@@ -255,12 +256,10 @@ void AutoPlayer::Act() {
             m_ResultSeen = true;
             FinishGame();
             m_Cooldown = kReactFrames * 6;  // let the count-up play
-        } else if (m_GamesFinished >= m_Games || m_GamesFinished % 2 == 1) {
+        } else {
+            // Home, and from there into the garden.
             fw::Log::Info("Autoplay goes back to the home screen.");
             TapForm("LoseForm", "Btn_Close");
-        } else {
-            fw::Log::Info("Autoplay restarts from the result screen.");
-            TapForm("LoseForm", "Btn_ReStart");
         }
     } else if (FindInForm("GrowFruitForm", "BtnAD")) {
         fw::Log::Info("Autoplay takes the grow offer.");
@@ -270,6 +269,8 @@ void AutoPlayer::Act() {
     } else if (FindInForm("RebornForm", "Btn_Reborn")) {
         fw::Log::Info("Autoplay takes the revive offer.");
         TapForm("RebornForm", "Btn_Reborn");
+    } else if (VisitGarden()) {
+        // the garden visit acted
     } else if (m_GamesFinished >= m_Games && FindInForm("HomeForm", "MergeWaterMelonBtn")) {
         // The last game ends where a player leaves: back on the home screen.
         fw::Log::Info("Autoplay finished " + std::to_string(m_GamesFinished) + " game(s).");

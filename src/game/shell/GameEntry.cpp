@@ -16,6 +16,7 @@
 #include "game/screens/CommentFormData.h"
 #include "game/ui/UIExtension.h"
 #include "game/board/BoardLayers.h"
+#include "game/screens/GardenForms.h"
 #include "game/screens/SmallForms.h"
 #include "game/ui/GameUiTypes.h"
 #include "game/ui/SoundExtension.h"
@@ -292,6 +293,7 @@ void GameEntry::StartRuntime() {
     GameUiTypes::Register();
     SmallForms::Register();
     BoardForms::Register();
+    GardenForms::Register();
 
     // The board opens the screens above it through these hooks.
     BoardHooks& board = BoardHooks::Get();

@@ -248,17 +248,18 @@ TEST_F(HomeFormTest, CountsAndTheGardenRedDotFollowThePlayerRecords) {
     EXPECT_TRUE(m_Rig->Driver().IsVisible("HomeForm/PlantingTreeBtn/RedPoint"));
 }
 
-TEST_F(HomeFormTest, GardenAndShareWaitForTheirScreensAndSaySo) {
+TEST_F(HomeFormTest, TheGardenOpensWithItsRewardBoxAndShareWaitsForItsScreen) {
     Start();
-    m_Rig->Driver().Tap("HomeForm/PlantingTreeBtn", 3);
     m_Rig->Driver().Tap("HomeForm/ShareBtn", 3);
-    EXPECT_EQ(m_Rig->log.Count(fw::LogLevel::Warning,
-                               "Can not open UI form 'GardenForm': its layout "
-                               "'Assets/GameMain/GMResources/UI/UIForms/GardenForm.json' is "
-                               "missing."),
-              1);
     EXPECT_EQ(m_Rig->log.Count(fw::LogLevel::Warning, "Can not open UI form 'SavePhotoForm'"), 1);
-    EXPECT_NE(Home(), nullptr) << "the home screen stays";
+    EXPECT_NE(Home(), nullptr) << "the home screen stays for a screen that is not there";
+
+    m_Rig->Driver().Tap("HomeForm/PlantingTreeBtn", 3);
+    ASSERT_TRUE(m_Rig->RunUntil(
+        [this] { return UIExtension::HasUIForm(m_Rig->Ui(), UIFormId::GardenForm); }));
+    EXPECT_TRUE(m_Rig->RunUntil(
+        [this] { return UIExtension::HasUIForm(m_Rig->Ui(), UIFormId::GardenRewardBoxForm); }));
+    EXPECT_TRUE(m_Rig->RunUntil([this] { return Home() == nullptr; }));
     EXPECT_TRUE(m_Rig->Procedures().IsCurrent<tavrik::ProcedureMain>());
 }
 
