@@ -18,7 +18,11 @@ namespace tavrik {
 
 namespace {
 
-constexpr float kTipMargin = 24.f;  // canvas pixels
+constexpr float kTipMargin = 24.f;    // canvas pixels
+constexpr float kTipBelow = 230.f;    // canvas pixels below the target's middle, past the finger
+constexpr float kTipAbove = 60.f;     // canvas pixels above the target's top
+constexpr float kFingerRoom = 200.f;  // canvas pixels the finger needs below a target
+constexpr float kFingerTilt = 20.f;   // degrees
 
 }  // namespace
 
@@ -127,10 +131,16 @@ void GardenGuideForm::FollowTarget() {
         ui->CanvasBoundsOf(*target).Center() - ui->CanvasBoundsOf(*finger).Center();
     fw::RectTransform& rect = fw::RectTransform::Of(*finger);
     rect.SetAnchoredPosition(rect.AnchoredPosition() + delta);
-    // The tip stays on the screen beside a target near an edge.
+    // The tip goes below the finger, or above the target where the screen ends, and stays on
+    // the screen beside a target near an edge.
     if (fw::Node* tip = finger->Find("Text")) {
         fw::RectTransform& tipRect = fw::RectTransform::Of(*tip);
-        tipRect.SetAnchoredPosition({0.f, tipRect.AnchoredPosition().y});
+        const float h = fw::RectTransform::Of(*target).Height();
+        tipRect.SetAnchoredPosition({0.f, -h - kTipBelow});
+        if (ui->CanvasBoundsOf(*tip).min.y < kTipMargin) {
+            // The finger is above the target then: the tip goes over it.
+            tipRect.SetAnchoredPosition({0.f, h + kTipBelow});
+        }
         const fw::UiRect bounds = ui->CanvasBoundsOf(*tip);
         const float width = ui->Scaler().ReferenceSize().x;
         float shift = 0.f;
@@ -189,8 +199,13 @@ void GardenGuideForm::SetTop(fw::Node& target) {
     }
     if (image) {
         const float h = fw::RectTransform::Of(target).Height();
-        image->SetLocalPosition({0.f, -h, 0.f});
-        CurTween = fw::Tween::LocalMoveY(image, -h - BounceDistance, BounceSeconds)
+        // Below the target, pointing up; above it, pointing down, where the screen ends first.
+        fw::UIComponent* ui = Ui();
+        const bool above = ui != nullptr && ui->CanvasBoundsOf(target).min.y < h + kFingerRoom;
+        const float side = above ? 1.f : -1.f;
+        image->SetLocalRotation(above ? kFingerTilt + 180.f : kFingerTilt);
+        image->SetLocalPosition({0.f, side * h, 0.f});
+        CurTween = fw::Tween::LocalMoveY(image, side * (h + BounceDistance), BounceSeconds)
                        .SetEase(fw::Ease::InOutQuad)
                        .SetLoops(-1, fw::LoopType::Yoyo);
     }
