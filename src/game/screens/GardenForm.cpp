@@ -140,7 +140,6 @@ void GardenForm::OnInit(const std::any& userData) {
     UGuiForm::OnInit(userData);
     BindHandlers();
     MakeTreeClips();
-    GardenText::LocalizeLabels(*GetNode(), "GardenForm");
     StartSway();
 }
 
@@ -201,6 +200,8 @@ void GardenForm::StartSway() {
 
 void GardenForm::OnOpen(const std::any& userData) {
     UGuiForm::OnOpen(userData);
+    // In the language of now: it may have changed since the form was made.
+    GardenText::LocalizeLabels(*GetNode(), "GardenForm");
     TreeWaitCount = 0.f;
     m_TreeAnim.clear();
     m_TreeAnimLeft = 0;

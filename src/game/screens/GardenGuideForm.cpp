@@ -32,11 +32,11 @@ void GardenGuideForm::Register() {
 
 void GardenGuideForm::OnInit(const std::any& userData) {
     UGuiForm::OnInit(userData);
-    GardenText::LocalizeLabels(*GetNode(), "GardenGuideForm");
 }
 
 void GardenGuideForm::OnOpen(const std::any& userData) {
     UGuiForm::OnOpen(userData);
+    GardenText::LocalizeLabels(*GetNode(), "GardenGuideForm");
     m_Tips = {std::string(), GardenText::Get("GardenGuideForm.Tips.1"),
               GardenText::Get("GardenGuideForm.Tips.2")};
     m_GuideType = 0;

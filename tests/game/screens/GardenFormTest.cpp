@@ -565,7 +565,7 @@ TEST_F(GardenTest, AFirstVisitFromHomeAndBackIsKeptOverARestart) {
 }
 
 // Pictures of every state of the garden, for a person to look at (test-shots/garden_*.png).
-TEST_F(GardenTest, Screenshots) {
+TEST_F(GardenTest, ScreenshotsOfTheGuide) {
     AppRig::Options options;
     options.width = 720;
     options.height = 1280;
@@ -582,6 +582,15 @@ TEST_F(GardenTest, Screenshots) {
     m_Rig->Driver().Screenshot("garden_pour_levelup");
     m_Rig->Driver().TapAt({20.f, 20.f}, 60);
     m_Rig->Driver().Screenshot("garden_after_guide");
+    EXPECT_FALSE(Open(UIFormId::GardenGuideForm));
+}
+
+TEST_F(GardenTest, ScreenshotsOfEveryStage) {
+    AppRig::Options options;
+    options.width = 720;
+    options.height = 1280;
+    Start(options);
+    EnterGarden();
 
     struct Stage {
         int level;
@@ -614,6 +623,16 @@ TEST_F(GardenTest, Screenshots) {
     ASSERT_TRUE(m_Rig->RunUntil([this] { return Open(UIFormId::CommentForm); }));
     m_Rig->Run(40);
     m_Rig->Driver().Screenshot("garden_box_prize");
+    UIExtension::CloseUIForm(m_Rig->Ui(), UIFormId::CommentForm);
+
+    tavrik::GameEntryBase::Localization()->SetLanguage(fw::Language::English);
+    Tree(11, 3000.f, 0, 2);
+    Time().currentOnLineRewardID = 2;
+    Time().lastOnLineCountDown = 0;
+    Reenter();
+    m_Rig->Run(40);
+    m_Rig->Driver().Screenshot("garden_english");
+    EXPECT_EQ(Text("GardenForm/TitlePlate/Text_TreeName"), "Shady young tree");
     EXPECT_TRUE(Open(UIFormId::GardenForm));
 }
 
