@@ -144,6 +144,7 @@ protected:
         m_Rig.reset();
         unsetenv("FRUVIA_AD_DELAY");
         unsetenv("FRUVIA_AD_LENGTH");
+        unsetenv("FRUVIA_AD_FAIL");
     }
 
     // Rewarded videos answer once the publisher SDK has one loaded (again after each one shown).
@@ -275,6 +276,27 @@ TEST_F(GardenTest, VideosCompleteANearlyFullLevelOrAddTheirGainAndCostNoFertiliz
     }
     EXPECT_EQ(Count("DevelopmentVedioInfo1:2"), 2);
     EXPECT_EQ(Count("DevelopmentVedioInfo1:3"), 2);
+}
+
+TEST_F(GardenTest, AFailedVideoSpendsNothingAndHidesTheBoxUntilItsNextFlight) {
+    setenv("FRUVIA_AD_FAIL", "render", 1);
+    Start({}, true, true);
+    Tree(3, 500.f, 0, 2);
+    EnterGarden();
+    m_Rig->Driver().Tap(kShiFei, 1);
+    ASSERT_TRUE(
+        m_Rig->RunUntil([this] { return Count("DevelopmentVedioInfo1:4") == 1; }, kVideoFrames));
+    m_Rig->Run(2);
+    EXPECT_EQ(Text(kHint), "广告加载失败,请稍后再试");
+    EXPECT_EQ(User().mADShiFeiCountToday, 2);
+    EXPECT_EQ(User().mTreeExp, 500.f);
+
+    WaitForVideo();
+    m_Rig->Driver().Tap("GardenRewardBoxForm/BoxTransform", 1);
+    ASSERT_TRUE(
+        m_Rig->RunUntil([this] { return Count("DevelopmentVedioInfo5:4") == 1; }, kVideoFrames));
+    EXPECT_FALSE(Box()->Box()->ActiveSelf());
+    EXPECT_FALSE(Open(UIFormId::CommentForm));
 }
 
 TEST_F(GardenTest, WithoutFertilizerAndVideosTheGreyButtonOnlyClicks) {
