@@ -47,10 +47,13 @@ TEST(Autoplay, PlaysWholeGamesThroughReviveResultAndHome) {
         R"(frames (\d+), frame median (\d+) us, p99 (\d+) us)");
     // The report goes to standard output a line each (the log repeats it with a time stamp).
     std::vector<std::string> reports;
+    std::vector<std::string> garden;
     std::istringstream out(r.output);
     for (std::string text; std::getline(out, text);) {
         if (text.rfind("autoplay game ", 0) == 0) {
             reports.push_back(text);
+        } else if (text.rfind("autoplay garden: ", 0) == 0) {
+            garden.push_back(text);
         }
         if (text.rfind("autoplay photo: ", 0) == 0) {
             const std::filesystem::path photo = text.substr(16);
@@ -68,7 +71,20 @@ TEST(Autoplay, PlaysWholeGamesThroughReviveResultAndHome) {
     EXPECT_GT(std::stoll(g[5]), 600) << g.str();  // a game, not a blink
     EXPECT_LE(std::stoll(g[6]), std::stoll(g[7])) << g.str();
 
+    // After the game, a first visit to the garden: through the guide (which collects the first
+    // online reward and fertilizes), then every bit of fertilizer into the tree.
+    ASSERT_EQ(garden.size(), 1u) << "no garden report";
+    const std::regex visit(
+        R"(autoplay garden: tree level (\d+), experience (\d+)/(\d+), fertilizer (\d+), )"
+        R"(online reward (\d+))");
+    std::smatch v;
+    ASSERT_TRUE(std::regex_match(garden[0], v, visit)) << garden[0];
+    EXPECT_EQ(v[4], "0") << "all fertilizer poured";
+    EXPECT_EQ(v[5], "1") << "the first online reward collected";
+    EXPECT_GT(std::stoi(v[2]) + 1000 * (std::stoi(v[1]) - 1), 0) << "the tree grew";
+
     const std::string log = ReadFile(dir.Path() / "logs" / "fruvia.log");
+    EXPECT_NE(log.find("Autoplay presses the guide's target"), std::string::npos);
     EXPECT_NE(log.find("Autoplay takes the revive offer."), std::string::npos);
     EXPECT_NE(log.find("Autoplay goes back to the home screen."), std::string::npos);
     EXPECT_NE(log.find("Autoplay finished 1 game(s)."), std::string::npos);

@@ -170,7 +170,11 @@ bool AutoPlayer::TapForm(const char* formName, const char* buttonName) {
 }
 
 bool AutoPlayer::TapNode(fw::Node& button) {
-    fw::Vec2 p = GameEntryBase::UI()->ScreenBoundsOf(button).Center();
+    fw::UIComponent* ui = GameEntryBase::UI();
+    if (ui == nullptr) {
+        return false;
+    }
+    const fw::Vec2 p = ui->ScreenBoundsOf(button).Center();
     m_App.GetInput().InjectDown(p);
     m_LiftIn = 2;
     m_LiftX = p.x;
@@ -237,6 +241,7 @@ bool AutoPlayer::SteerAndDrop() {
 
 void AutoPlayer::FinishGame() {
     ++m_GamesFinished;
+    ++m_GardenVisitsDue;
     m_InGame = false;
     const bool sesame = PlayerService::HasInstance() &&
                         PlayerService::Instance().CurrentMergeMode() == MergeMode::MergeSesame;
@@ -280,12 +285,10 @@ void AutoPlayer::Act() {
             m_ResultSeen = true;
             FinishGame();
             m_Cooldown = kReactFrames * 6;  // let the count-up play
-        } else if (m_GamesFinished >= m_Games || m_GamesFinished % 2 == 1) {
+        } else {
+            // Home, and from there into the garden.
             fw::Log::Info("Autoplay goes back to the home screen.");
             TapForm("LoseForm", "Btn_Close");
-        } else {
-            fw::Log::Info("Autoplay restarts from the result screen.");
-            TapForm("LoseForm", "Btn_ReStart");
         }
     } else if (FindInForm("GrowFruitForm", "BtnAD")) {
         fw::Log::Info("Autoplay takes the grow offer.");
@@ -297,6 +300,8 @@ void AutoPlayer::Act() {
         TapForm("RebornForm", "Btn_Reborn");
     } else if (!m_InGame && SignInWhenOffered()) {
         // a sign-in is collected before the next game
+    } else if (VisitGarden()) {
+        // the garden visit acted
     } else if (m_GamesFinished >= m_Games && FindInForm("HomeForm", "MergeWaterMelonBtn")) {
         // The last game ends where a player leaves: back on the home screen.
         fw::Log::Info("Autoplay finished " + std::to_string(m_GamesFinished) + " game(s).");
@@ -343,7 +348,8 @@ bool AutoPlayer::SignInWhenOffered() {
     const bool open = GardenSignForm::DecideSign(GMTimeUtils::IsNetTime(), time.lastSignTime,
                                                  time.currentSignDay, GMTimeUtils::CurrentNetTime())
                           .canSign;
-    if (!open || FormLookup::Form(*ui, "CommentForm") || FormLookup::Form(*ui, "HintForm")) {
+    if (!open || FormLookup::Form(*ui, "CommentForm") || FormLookup::Form(*ui, "HintForm") ||
+        FormLookup::Form(*ui, "GardenGuideForm")) {
         return false;
     }
     if (fw::Node* dot = FindInForm("GardenForm", "GO_SignRedPoint")) {

@@ -21,10 +21,11 @@ class GameStateChangeEventArgs;
 
 // A player for headless runs (--autoplay): it taps the home screen's play button, steers and
 // drops fruits through the real touch path (aiming at an equal fruit when there is one), takes
-// the revive and grow offers, leaves the result screen for the home screen after odd games and
-// restarts from it after even ones, and after the requested number of games goes home and quits.
-// Per game it prints the mode, score, merges, largest fruit, frames and the median and
-// 99th-percentile frame cost in microseconds.
+// the revive and grow offers, after every game goes from the result screen home and visits the
+// garden (collects a ready online reward, fertilizes until the fertilizer is gone, walks through
+// the guide on a first visit), and after the requested number of games goes home and quits. Per
+// game it prints the mode, score, merges, largest fruit, frames and the median and 99th-percentile
+// frame cost in microseconds.
 class AutoPlayer {
 public:
     AutoPlayer(fw::App& app, int games);
@@ -50,6 +51,9 @@ private:
     // acted or waits for a save to finish.
     bool SavePhotoWhenOffered();
     void FinishGame();
+    // The garden visit after a game (see AutoPlayerGarden.cpp): true while it acts.
+    bool VisitGarden();
+    void ReportGarden();
     void OnAddScore(fw::EventSender, const AddScoreEventArgs& e);
     void OnFruit(fw::EventSender, const FruitEventArgs& e);
     void OnGameState(fw::EventSender, const GameStateChangeEventArgs& e);
@@ -74,6 +78,9 @@ private:
     int m_SignDayBefore = -1;
     bool m_PhotoPending = false;  // the save button was pressed, the result not yet seen
     std::vector<std::string> m_PhotosBefore;
+    // Garden visits: one is due after every game.
+    int m_GardenVisitsDue = 0;
+    bool m_InGardenVisit = false;
     int m_Score = 0;
     int m_Merges = 0;
     int m_Largest = 0;

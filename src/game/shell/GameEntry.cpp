@@ -17,6 +17,7 @@
 #include "game/screens/PhotoData.h"
 #include "game/ui/UIExtension.h"
 #include "game/board/BoardLayers.h"
+#include "game/screens/GardenForms.h"
 #include "game/screens/SmallForms.h"
 #include "game/ui/GameUiTypes.h"
 #include "game/ui/SoundExtension.h"
@@ -293,6 +294,7 @@ void GameEntry::StartRuntime() {
     GameUiTypes::Register();
     SmallForms::Register();
     BoardForms::Register();
+    GardenForms::Register();
 
     // The board opens the screens above it through these hooks.
     BoardHooks& board = BoardHooks::Get();

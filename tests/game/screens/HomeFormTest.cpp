@@ -249,20 +249,23 @@ TEST_F(HomeFormTest, CountsAndTheGardenRedDotFollowThePlayerRecords) {
     EXPECT_TRUE(m_Rig->Driver().IsVisible("HomeForm/PlantingTreeBtn/RedPoint"));
 }
 
-TEST_F(HomeFormTest, GardenAndShareWaitForTheirScreensAndSaySo) {
+TEST_F(HomeFormTest, ShareOpensThePhotoScreenAndTheGardenOpensWithItsRewardBox) {
     Start();
-    m_Rig->Driver().Tap("HomeForm/PlantingTreeBtn", 3);
     m_Rig->Driver().Tap("HomeForm/ShareBtn", 3);
-    EXPECT_EQ(m_Rig->log.Count(fw::LogLevel::Warning,
-                               "Can not open UI form 'GardenForm': its layout "
-                               "'Assets/GameMain/GMResources/UI/UIForms/GardenForm.json' is "
-                               "missing."),
-              1);
     auto* photo = dynamic_cast<tavrik::SavePhotoForm*>(
         UIExtension::GetUIForm(m_Rig->Ui(), UIFormId::SavePhotoForm));
     ASSERT_NE(photo, nullptr) << "the share button opens the photo screen";
     EXPECT_EQ(photo->GetPhotoData()->photoType, tavrik::PhotoType::Random);
     EXPECT_NE(Home(), nullptr) << "the home screen stays";
+    UIExtension::CloseUIForm(m_Rig->Ui(), UIFormId::SavePhotoForm);
+    m_Rig->Run(3);
+
+    m_Rig->Driver().Tap("HomeForm/PlantingTreeBtn", 3);
+    ASSERT_TRUE(m_Rig->RunUntil(
+        [this] { return UIExtension::HasUIForm(m_Rig->Ui(), UIFormId::GardenForm); }));
+    EXPECT_TRUE(m_Rig->RunUntil(
+        [this] { return UIExtension::HasUIForm(m_Rig->Ui(), UIFormId::GardenRewardBoxForm); }));
+    EXPECT_TRUE(m_Rig->RunUntil([this] { return Home() == nullptr; }));
     EXPECT_TRUE(m_Rig->Procedures().IsCurrent<tavrik::ProcedureMain>());
 }
 
