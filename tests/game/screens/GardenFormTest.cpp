@@ -22,6 +22,7 @@
 #include "game/player/PlayerService.h"
 #include "game/screens/GardenGuideForm.h"
 #include "game/screens/GardenRewardBoxForm.h"
+#include "game/screens/SavePhotoForm.h"
 #include "game/shell/GameEntryBase.h"
 #include "game/shell/ProcedureBattle.h"
 #include "game/shell/ProcedureMain.h"
@@ -421,9 +422,17 @@ TEST_F(GardenTest, TheButtonsLeadWhereTheySayAndTheBoxLeavesWithTheGarden) {
     Start();
     EnterGarden();
     m_Rig->Driver().Tap("GardenForm/Btn_Sign", 2);
+    ASSERT_TRUE(m_Rig->RunUntil([this] { return Open(UIFormId::GardenSignForm); }));
+    UIExtension::CloseUIForm(m_Rig->Ui(), UIFormId::GardenSignForm);
+    m_Rig->Run(3);
     m_Rig->Driver().Tap("GardenForm/Btn_Share", 2);
-    EXPECT_EQ(m_Rig->log.Count(fw::LogLevel::Warning, "GardenSignForm"), 1);
-    EXPECT_EQ(m_Rig->log.Count(fw::LogLevel::Warning, "SavePhotoForm"), 1);
+    ASSERT_TRUE(m_Rig->RunUntil([this] { return Open(UIFormId::SavePhotoForm); }));
+    auto* photo = dynamic_cast<tavrik::SavePhotoForm*>(
+        UIExtension::GetUIForm(m_Rig->Ui(), UIFormId::SavePhotoForm));
+    ASSERT_NE(photo, nullptr);
+    EXPECT_EQ(photo->GetPhotoData()->photoType, tavrik::PhotoType::Random);
+    UIExtension::CloseUIForm(m_Rig->Ui(), UIFormId::SavePhotoForm);
+    m_Rig->Run(3);
 
     // The sign-in dot follows the service's reminder.
     EXPECT_FALSE(Visible("GardenForm/Btn_Sign/GO_SignRedPoint"));
