@@ -16,8 +16,8 @@ namespace fw {
 App* App::s_Current = nullptr;
 
 const char* FrameStageName(FrameStage stage) {
-    static const char* names[] = {"input",  "web",    "physics", "events", "timers",
-                                  "logic",  "tweens", "commit",  "render"};
+    static const char* names[] = {"input", "web",    "physics", "events", "timers",
+                                  "logic", "tweens", "commit",  "render"};
     int i = static_cast<int>(stage);
     return i >= 0 && i < static_cast<int>(FrameStage::Count) ? names[i] : "?";
 }
@@ -72,8 +72,8 @@ void App::Init() {
     }
     m_SdlStarted = true;
 
-    m_DataDir = m_Options.dataDir.empty() ? DefaultDataDir()
-                                          : std::filesystem::path(m_Options.dataDir);
+    m_DataDir =
+        m_Options.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(m_Options.dataDir);
     std::error_code ec;
     std::filesystem::create_directories(m_DataDir, ec);
     if (ec || !std::filesystem::is_directory(m_DataDir)) {
@@ -89,17 +89,17 @@ void App::Init() {
                                  "' does not exist. Build the project first or pass --assets DIR.");
     }
 
-    std::uint64_t seed =
-        m_Options.seed ? *m_Options.seed
-                       : static_cast<std::uint64_t>(
-                             std::chrono::steady_clock::now().time_since_epoch().count());
+    std::uint64_t seed = m_Options.seed
+                             ? *m_Options.seed
+                             : static_cast<std::uint64_t>(
+                                   std::chrono::steady_clock::now().time_since_epoch().count());
     Random::Reseed(seed);
 
     m_Backend = Backend::Create(m_Options);
     m_StartTicks = SDL_GetPerformanceCounter();
     Log::Info(std::string("Fruvia ") + FRUVIA_VERSION + " started: backend " + m_Backend->Name() +
-              (m_Options.headless && !m_Options.realtime ? " (unpaced)" : " (60 fps)") +
-              ", seed " + std::to_string(seed) + ", data " + m_DataDir.string());
+              (m_Options.headless && !m_Options.realtime ? " (unpaced)" : " (60 fps)") + ", seed " +
+              std::to_string(seed) + ", data " + m_DataDir.string());
 }
 
 int App::AddStage(FrameStage stage, std::string name, StageFn fn) {
@@ -146,6 +146,15 @@ void App::SimulateBackground(bool background) {
     (background ? OnBackground : OnForeground).Emit();
 }
 
+void App::SetFullScreen(bool fullScreen) {
+    if (!m_Backend || !m_Backend->Window() || m_Backend->IsFullScreen() == fullScreen) {
+        return;
+    }
+    m_Backend->SetFullScreen(fullScreen);
+    Log::Info(fullScreen ? "Full screen on." : "Full screen off.");
+    OnWindowChanged.Emit();
+}
+
 void App::PumpPlatformEvents() {
     SDL_Event e;
     Vec2 size = m_Backend ? m_Backend->OutputSize() : Vec2{};
@@ -161,6 +170,9 @@ void App::PumpPlatformEvents() {
                 SimulateBackground(false);
                 break;
             case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    OnWindowChanged.Emit();
+                }
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
                     e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
                     SimulateBackground(true);
@@ -203,6 +215,10 @@ void App::RunOneFrame() {
 
     PumpPlatformEvents();
     m_Input.BeginFrame();
+    if (m_Input.WasPressed(InputButton::FullScreen)) {
+        m_Input.ConsumePress(InputButton::FullScreen);
+        SetFullScreen(m_Backend && !m_Backend->IsFullScreen());
+    }
 
     bool rendered = false;
     const bool draw = m_Options.render;
@@ -231,9 +247,9 @@ void App::RunOneFrame() {
         }
         m_Backend->Present();
     }
-    m_Stages.erase(std::remove_if(m_Stages.begin(), m_Stages.end(),
-                                  [](const Stage& s) { return !s.fn; }),
-                   m_Stages.end());
+    m_Stages.erase(
+        std::remove_if(m_Stages.begin(), m_Stages.end(), [](const Stage& s) { return !s.fn; }),
+        m_Stages.end());
     OnFrameEnd.Emit(m_Time);
 }
 
@@ -247,15 +263,22 @@ int App::Run() {
     const bool paced = !m_Options.headless || m_Options.realtime;
     using Clock = std::chrono::steady_clock;
     auto next = Clock::now();
-    const auto step = std::chrono::duration_cast<Clock::duration>(
-        std::chrono::duration<double>(kFixedStep));
+    const auto step =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFixedStep));
     while (!m_Quit) {
+        if (paced && m_InBackground && m_Backend && m_Backend->Window()) {
+            // Nothing runs while the window is away; wake for its events only.
+            SDL_WaitEventTimeout(nullptr, 100);
+            PumpPlatformEvents();
+            next = Clock::now();
+            continue;
+        }
         RunOneFrame();
         if (m_Options.frames && m_Time.frame >= *m_Options.frames) {
             if (!m_Options.screenshotFile.empty() && m_Backend) {
                 if (m_Backend->SaveScreenshot(m_Options.screenshotFile)) {
-                    Log::Info("Screenshot of frame " + std::to_string(m_Time.frame) +
-                              " saved to " + m_Options.screenshotFile);
+                    Log::Info("Screenshot of frame " + std::to_string(m_Time.frame) + " saved to " +
+                              m_Options.screenshotFile);
                 } else {
                     m_ExitCode = 1;
                 }

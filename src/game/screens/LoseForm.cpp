@@ -24,6 +24,7 @@
 #include "game/player/PlayerService.h"
 #include "game/screens/CommentFormData.h"
 #include "game/shell/GameEntryBase.h"
+#include "game/ui/GameText.h"
 #include "game/ui/SpriteHelper.h"
 #include "game/ui/UIExtension.h"
 
@@ -31,8 +32,8 @@ namespace tavrik {
 
 namespace {
 
-constexpr const char* kBeatText = "打败全球{0}%吃瓜群众";
-constexpr const char* kRewardHint = "恭喜！您获得 {0} 个";
+constexpr const char* kBeatText = "LoseForm.Text_Beat";
+constexpr const char* kRewardHint = "Hint.GotReward";
 constexpr int kResultSound = 1;
 constexpr int kCommentSound = 10;
 constexpr int kRunnerRounds = 5;
@@ -42,8 +43,8 @@ std::int32_t BestOfMode(const GMUserData& user, MergeMode mode) {
     return mode == MergeMode::MergeSesame ? user.sesameBestScore : user.bestScore;
 }
 
-std::string Format(const char* text, const std::string& arg) {
-    return fw::LocalizationComponent::Format(text, {arg});
+std::string Format(const char* key, const std::string& arg) {
+    return GameText::Format(key, arg);
 }
 
 void SetText(fw::Text* text, const std::string& value) {

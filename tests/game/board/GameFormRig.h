@@ -26,10 +26,12 @@
 #include "game/screens/HomeForm.h"
 #include "game/screens/SmallForms.h"
 #include "game/shell/ADSetting.h"
+#include "game/ui/GameText.h"
 #include "game/ui/GameUiTypes.h"
 #include "game/ui/SoundExtension.h"
 #include "game/ui/UGuiGroupHelper.h"
 #include "game/ui/UIExtension.h"
+#include "support/TestLanguage.h"
 #include "support/UiDriver.h"
 
 namespace formtest {
@@ -94,6 +96,7 @@ public:
         tavrik::HomeForm::Register();
         tavrik::BoardForms::Register();
         fw::UIComponentDef def;
+        def.localize = tavrik::GameText::Localizer();
         def.groupHelper = [](const std::string&) {
             return std::make_unique<tavrik::UGuiGroupHelper>();
         };
@@ -102,9 +105,7 @@ public:
         m_Ui->AddUIGroup("Second", 1);
         m_Ui->AddUIGroup("Third", 2);
         R::UI() = m_Ui.get();
-        fw::LocalizationDef locDef;
-        locDef.language = fw::Language::ChineseSimplified;
-        m_Localization = std::make_unique<fw::LocalizationComponent>(locDef);
+        m_Localization = fwtest::GameDictionary();
         R::Localization() = m_Localization.get();
         m_Driver = std::make_unique<fwtest::UiDriver>(board.App(), *m_Ui);
 

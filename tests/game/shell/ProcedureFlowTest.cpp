@@ -47,7 +47,7 @@ TEST(ProcedureLaunch, KeepsOfferedLanguagesAndReplacesOthersWithEnglish) {
         const char* storedAfter;  // nullptr: still nothing stored
     };
     const Case cases[] = {
-        {nullptr, fw::Language::English, nullptr},
+        {nullptr, fw::Language::ChineseSimplified, nullptr},  // the tests' locale, zh_CN
         {"Japanese", fw::Language::English, "English"},
         {"Klingon", fw::Language::English, "English"},
         {"Korean", fw::Language::Korean, "Korean"},
