@@ -46,7 +46,8 @@ enum class InputButton {
 // pulls, so a phone lying face up on a table reads (0, 0, -1) and one tilted to the right has
 // a positive x). The reading comes from the device's accelerometer once it reports; without
 // one the tilt is simulated: the arrow keys and a game controller's left stick tilt the
-// "phone" up to 0.5 g on x and y, easing there and back at 3 g per second.
+// "phone" up to 0.5 g on x and y, easing there and back at 3 g per second. Keys and controller
+// buttons the game acts on are InputButtons: held now, or pressed since the last frame.
 class Input {
 public:
     // How far the simulated tilt goes (g) and how fast it follows (g per frame at 60 fps).

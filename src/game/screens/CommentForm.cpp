@@ -116,8 +116,9 @@ void CommentForm::OnUpdate(const fw::FrameTime& time) {
         return;
     }
     fw::App* app = GameEntryBase::App();
-    const bool touched = app && app->GetInput().HasTouch() &&
-                         app->GetInput().GetTouch().phase == fw::TouchPhase::Began;
+    const bool touched = app && ((app->GetInput().HasTouch() &&
+                                  app->GetInput().GetTouch().phase == fw::TouchPhase::Began) ||
+                                 app->GetInput().WasPressed(fw::InputButton::Submit));
     if (touched && m_Shown > 0.f) {
         ShowShare();
         m_CurrentData.reset();

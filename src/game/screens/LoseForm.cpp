@@ -43,8 +43,8 @@ std::int32_t BestOfMode(const GMUserData& user, MergeMode mode) {
     return mode == MergeMode::MergeSesame ? user.sesameBestScore : user.bestScore;
 }
 
-std::string Format(const char* key, const std::string& arg) {
-    return GameText::Format(key, arg);
+std::string Format(const char* text, const std::string& arg) {
+    return fw::LocalizationComponent::Format(text, {arg});
 }
 
 void SetText(fw::Text* text, const std::string& value) {
@@ -144,7 +144,7 @@ void LoseForm::OnOpen(const std::any& userData) {
     fw::DataTableComponent* tables = GameEntryBase::DataTable();
     const int share =
         DrawBeatShare(tables ? tables->GetDataTable<GMRankInfo>() : nullptr, mode, score);
-    SetText(FindText("Text_Beat"), Format(kBeatText, std::to_string(share)));
+    SetText(FindText("Text_Beat"), GameText::Format(kBeatText, std::to_string(share)));
 
     fw::DataNodeComponent* data = GameEntryBase::DataNode();
     SetActiveReBornCon(!data || data->GetInt(DataNodeKey::RebornTime) == 0);
@@ -357,7 +357,8 @@ void LoseForm::OnReStartBtnClick() {
     if (PlayerService* player = FormServices::Player()) {
         player->AddFeiLiaoCount(m_RewardCount);
     }
-    FormServices::OpenHint(Format(kRewardHint, std::to_string(m_RewardCount)), HintType::FeiLiao);
+    FormServices::OpenHint(GameText::Format(kRewardHint, std::to_string(m_RewardCount)),
+                           HintType::FeiLiao);
 }
 
 void LoseForm::SendVideoEvent(std::string_view state) {
@@ -396,7 +397,7 @@ void LoseForm::OnReBornBtnClick() {
             if (PlayerService* player = FormServices::Player()) {
                 player->AddFeiLiaoCount(reward);
             }
-            const std::string hint = Format(kRewardHint, std::to_string(reward));
+            const std::string hint = GameText::Format(kRewardHint, std::to_string(reward));
             FormServices::OpenHint(hint, HintType::FeiLiao);
             if (publisher && ui) {
                 FormServices::PlayUISound(kCommentSound);
