@@ -1,6 +1,7 @@
 #include "game/shell/WindowMemory.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "framework/app/App.h"
 #include "framework/app/AppOptions.h"
@@ -37,6 +38,9 @@ void WindowMemory::Restore() {
         backend.SetFullScreen(true);
     }
     m_WasFullScreen = backend.IsFullScreen();
+    if (m_WasFullScreen) {
+        m_SettledFrame = m_App.Time().frame + kSettleFrames;
+    }
     const fw::Vec2 size = backend.WindowedSize();
     fw::Log::Info("Window " + std::to_string(static_cast<int>(size.x)) + "x" +
                   std::to_string(static_cast<int>(size.y)) +
@@ -49,12 +53,15 @@ void WindowMemory::Store() {
     }
     fw::Backend& backend = m_App.GetBackend();
     const bool fullScreen = backend.IsFullScreen();
-    const bool leftFullScreen = m_WasFullScreen && !fullScreen;
+    const std::int64_t frame = m_App.Time().frame;
+    if (fullScreen != m_WasFullScreen) {
+        // The window system reports the change of size in several steps, some of them late:
+        // none of them is the size the player gave the window.
+        m_SettledFrame = frame + kSettleFrames;
+    }
     m_WasFullScreen = fullScreen;
     m_Setting.SetBool(FullScreenKey, fullScreen);
-    // Full screen has the display's size, and just after it the window may still report that
-    // size: the size kept is the one the player gave the window.
-    if (!fullScreen && !leftFullScreen) {
+    if (!fullScreen && frame > m_SettledFrame) {
         const fw::Vec2 size = backend.WindowedSize();
         m_Setting.SetInt(WidthKey, static_cast<int>(std::lround(size.x)));
         m_Setting.SetInt(HeightKey, static_cast<int>(std::lround(size.y)));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 namespace fw {
 class App;
 class SettingComponent;
@@ -28,8 +30,12 @@ public:
 private:
     fw::App& m_App;
     fw::SettingComponent& m_Setting;
+    // Frames after going full screen or back in which sizes are not taken as the player's.
+    static constexpr std::int64_t kSettleFrames = 30;
+
     int m_Slot = 0;
     bool m_WasFullScreen = false;
+    std::int64_t m_SettledFrame = -1;  // frame number
 };
 
 }  // namespace tavrik
