@@ -4,6 +4,7 @@
 #include "framework/app/App.h"
 #include "framework/log/Log.h"
 #include "game/shell/GameEntry.h"
+#include "game/shell/LanguageChoice.h"
 
 int main(int argc, char** argv) {
     fw::AppOptions options;
@@ -12,6 +13,11 @@ int main(int argc, char** argv) {
     if (!parsed.run) {
         std::fputs((parsed.message + "\n").c_str(), parsed.exitCode == 0 ? stdout : stderr);
         return parsed.exitCode;
+    }
+    if (const std::string error = tavrik::LanguageChoice::OptionError(options.extra);
+        !error.empty()) {
+        std::fputs(("fruvia: " + error + "\n").c_str(), stderr);
+        return 2;
     }
     try {
         fw::App app(options);

@@ -156,6 +156,15 @@ void App::SimulateBackground(bool background) {
     (background ? OnBackground : OnForeground).Emit();
 }
 
+void App::SetFullScreen(bool fullScreen) {
+    if (!m_Backend || !m_Backend->Window() || m_Backend->IsFullScreen() == fullScreen) {
+        return;
+    }
+    m_Backend->SetFullScreen(fullScreen);
+    Log::Info(fullScreen ? "Full screen on." : "Full screen off.");
+    OnWindowChanged.Emit();
+}
+
 void App::PumpPlatformEvents() {
     SDL_Event e;
     Vec2 size = m_Backend ? m_Backend->OutputSize() : Vec2{};
@@ -171,6 +180,9 @@ void App::PumpPlatformEvents() {
                 SimulateBackground(false);
                 break;
             case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    OnWindowChanged.Emit();
+                }
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
                     e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
                     SimulateBackground(true);
@@ -213,6 +225,10 @@ void App::RunOneFrame() {
 
     PumpPlatformEvents();
     m_Input.BeginFrame();
+    if (m_Input.WasPressed(InputButton::FullScreen)) {
+        m_Input.ConsumePress(InputButton::FullScreen);
+        SetFullScreen(m_Backend && !m_Backend->IsFullScreen());
+    }
 
     bool rendered = false;
     const bool draw = m_Options.render;
@@ -260,6 +276,13 @@ int App::Run() {
     const auto step =
         std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFixedStep));
     while (!m_Quit) {
+        if (paced && m_InBackground && m_Backend && m_Backend->Window()) {
+            // Nothing runs while the window is away; wake for its events only.
+            SDL_WaitEventTimeout(nullptr, 100);
+            PumpPlatformEvents();
+            next = Clock::now();
+            continue;
+        }
         RunOneFrame();
         if (m_Options.frames && m_Time.frame >= *m_Options.frames) {
             if (!m_Options.screenshotFile.empty() && m_Backend) {

@@ -21,15 +21,15 @@ namespace fw {
 // The fixed order of work inside one frame. Components attach their per-frame update to one of
 // these; within a stage, updates run in the order they were added.
 enum class FrameStage {
-    Input = 0,   // after platform events were turned into input state and lifecycle signals
-    Web,         // web-request completions
-    Physics,     // physics step, then its collision callbacks
-    Events,      // queued game events, in firing order
-    Timers,      // timers and routines: game time, then real time
-    Logic,       // app phase, entities, forms
-    Tweens,      // tweens
-    Commit,      // settings become durable
-    Render,      // board through the main camera, then the UI canvas
+    Input = 0,  // after platform events were turned into input state and lifecycle signals
+    Web,        // web-request completions
+    Physics,    // physics step, then its collision callbacks
+    Events,     // queued game events, in firing order
+    Timers,     // timers and routines: game time, then real time
+    Logic,      // app phase, entities, forms
+    Tweens,     // tweens
+    Commit,     // settings become durable
+    Render,     // board through the main camera, then the UI canvas
     Count
 };
 
@@ -83,7 +83,13 @@ public:
         m_Clear[2] = b;
     }
 
+    // Full screen on or off (F11 toggles it in a window); nothing without a window.
+    void SetFullScreen(bool fullScreen);
+    // The window was resized or went full screen or back (read the backend for the state).
+    Signal<> OnWindowChanged;
+
     // Lifecycle: the app lost focus or went to the background / came back / is about to quit.
+    // A window in the background runs no frames until it comes back, as a phone app does not.
     Signal<> OnBackground;
     Signal<> OnForeground;
     Signal<> OnQuit;

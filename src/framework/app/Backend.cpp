@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "framework/app/AppOptions.h"
@@ -41,10 +42,10 @@ public:
         SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             throw std::runtime_error(std::string("Cannot start the video system: ") +
-                                     SDL_GetError() +
-                                     ". Is a display available? Try --headless.");
+                                     SDL_GetError() + ". Is a display available? Try --headless.");
         }
-        Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+        // Hidden until the first frame, so a size restored at start-up never shows as a jump.
+        Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
         if (o.fullscreen) {
             flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         }
@@ -53,8 +54,8 @@ public:
         if (!m_Window) {
             throw std::runtime_error(std::string("Cannot open the window: ") + SDL_GetError());
         }
-        m_Renderer = SDL_CreateRenderer(m_Window, -1,
-                                        SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        m_Renderer =
+            SDL_CreateRenderer(m_Window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
         if (!m_Renderer) {
             Log::Warning(std::string("No accelerated renderer (") + SDL_GetError() +
                          "); drawing in software.");
@@ -64,6 +65,7 @@ public:
             throw std::runtime_error(std::string("Cannot create a renderer: ") + SDL_GetError());
         }
         SDL_SetRenderDrawBlendMode(m_Renderer, SDL_BLENDMODE_BLEND);
+        SDL_SetWindowMinimumSize(m_Window, kMinWidth, kMinHeight);
     }
     ~WindowBackend() override {
         if (m_Renderer) {
@@ -83,13 +85,47 @@ public:
         SDL_GetRendererOutputSize(m_Renderer, &w, &h);
         return {static_cast<float>(w), static_cast<float>(h)};
     }
-    void Present() override { SDL_RenderPresent(m_Renderer); }
+    void Present() override {
+        SDL_RenderPresent(m_Renderer);
+        if (!m_Shown) {
+            m_Shown = true;
+            SDL_ShowWindow(m_Window);
+        }
+    }
     bool SaveScreenshot(const std::string& file) override {
         return SaveRendererPng(m_Renderer, file);
     }
+    bool IsFullScreen() const override {
+        return (SDL_GetWindowFlags(m_Window) & SDL_WINDOW_FULLSCREEN) != 0;
+    }
+    void SetFullScreen(bool fullScreen) override {
+        if (SDL_SetWindowFullscreen(m_Window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) !=
+            0) {
+            Log::Warning(std::string("Cannot change full screen: ") + SDL_GetError());
+        }
+    }
+    Vec2 WindowedSize() const override {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(m_Window, &w, &h);
+        return {static_cast<float>(w), static_cast<float>(h)};
+    }
+    void SetWindowedSize(int width, int height) override {
+        SDL_Rect usable{0, 0, 0, 0};
+        const int display = std::max(0, SDL_GetWindowDisplayIndex(m_Window));
+        if (SDL_GetDisplayUsableBounds(display, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+            width = std::min(width, usable.w);
+            height = std::min(height, usable.h);
+        }
+        SDL_SetWindowSize(m_Window, std::max(width, kMinWidth), std::max(height, kMinHeight));
+        SDL_SetWindowPosition(m_Window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    }
 
 private:
+    // The smallest window that still shows the game legibly (points).
+    static constexpr int kMinWidth = 270;
+    static constexpr int kMinHeight = 480;
     SDL_Window* m_Window = nullptr;
+    bool m_Shown = false;
     SDL_Renderer* m_Renderer = nullptr;
 };
 

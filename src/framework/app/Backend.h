@@ -24,6 +24,13 @@ public:
     virtual SDL_Window* Window() const { return nullptr; }
     // Size of the drawable area in pixels (may differ from the window size on high-DPI screens).
     virtual Vec2 OutputSize() const = 0;
+    // The window: full screen (desktop resolution) or not, and its size in window points when
+    // it is not full screen. Without a window: never full screen, the surface's size.
+    virtual bool IsFullScreen() const { return false; }
+    virtual void SetFullScreen(bool /*fullScreen*/) {}
+    virtual Vec2 WindowedSize() const { return OutputSize(); }
+    // Resizes the window (points, clamped to the usable screen) while not full screen.
+    virtual void SetWindowedSize(int /*width*/, int /*height*/) {}
     // Shows the frame (window) or keeps it in the surface (headless).
     virtual void Present() = 0;
     // Saves what was last drawn as a PNG file. Returns false and logs on failure.

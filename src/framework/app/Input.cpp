@@ -82,6 +82,7 @@ void Input::HandleMotionEvent(const SDL_Event& e) {
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             const bool down = e.type == SDL_KEYDOWN;
+            const bool repeat = e.key.repeat != 0;
             switch (e.key.keysym.scancode) {
                 case SDL_SCANCODE_LEFT:
                     m_TiltKeys[kLeft] = down;
@@ -89,11 +90,50 @@ void Input::HandleMotionEvent(const SDL_Event& e) {
                 case SDL_SCANCODE_RIGHT:
                     m_TiltKeys[kRight] = down;
                     break;
+                case SDL_SCANCODE_A:
+                    m_LetterKeys[0] = down;
+                    break;
+                case SDL_SCANCODE_D:
+                    m_LetterKeys[1] = down;
+                    break;
+                case SDL_SCANCODE_SPACE:
+                case SDL_SCANCODE_RETURN:
+                case SDL_SCANCODE_KP_ENTER:
+                    SetButton(InputButton::Submit, down, repeat);
+                    break;
+                case SDL_SCANCODE_ESCAPE:
+                case SDL_SCANCODE_AC_BACK:
+                    SetButton(InputButton::Back, down, repeat);
+                    break;
+                case SDL_SCANCODE_F11:
+                    SetButton(InputButton::FullScreen, down, repeat);
+                    break;
                 case SDL_SCANCODE_UP:
                     m_TiltKeys[kUp] = down;
                     break;
                 case SDL_SCANCODE_DOWN:
                     m_TiltKeys[kDown] = down;
+                    break;
+                default:
+                    break;
+            }
+            break;
+        }
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP: {
+            const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+            switch (e.cbutton.button) {
+                case SDL_CONTROLLER_BUTTON_A:
+                    SetButton(InputButton::Submit, down, false);
+                    break;
+                case SDL_CONTROLLER_BUTTON_B:
+                    SetButton(InputButton::Back, down, false);
+                    break;
+                case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+                    m_Pad[0] = down;
+                    break;
+                case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+                    m_Pad[1] = down;
                     break;
                 default:
                     break;
@@ -113,7 +153,7 @@ void Input::HandleMotionEvent(const SDL_Event& e) {
                 if (m_Controller) {
                     m_ControllerId =
                         SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(m_Controller));
-                    Log::Info(std::string("Game controller opened for tilt: ") +
+                    Log::Info(std::string("Game controller opened: ") +
                               (SDL_GameControllerName(m_Controller)
                                    ? SDL_GameControllerName(m_Controller)
                                    : "unnamed"));
@@ -136,6 +176,22 @@ void Input::HandleMotionEvent(const SDL_Event& e) {
         default:
             break;
     }
+}
+
+void Input::SetButton(InputButton button, bool down, bool repeat) {
+    if (down && !repeat && !m_Held[Index(button)]) {
+        m_PressedPending[Index(button)] = true;
+    }
+    m_Held[Index(button)] = down;
+}
+
+float Input::SteerAxis(bool withTiltControls) const {
+    float axis =
+        (m_LetterKeys[1] || m_Pad[1] ? 1.f : 0.f) - (m_LetterKeys[0] || m_Pad[0] ? 1.f : 0.f);
+    if (withTiltControls) {
+        axis += (m_TiltKeys[kRight] ? 1.f : 0.f) - (m_TiltKeys[kLeft] ? 1.f : 0.f) + m_Stick.x;
+    }
+    return std::clamp(axis, -1.f, 1.f);
 }
 
 void Input::SetMotionDevicesEnabled(bool enabled) {
@@ -222,6 +278,12 @@ void Input::UpdateMotion() {
 
 void Input::BeginFrame() {
     UpdateMotion();
+    m_Held[Index(InputButton::Left)] = m_TiltKeys[kLeft] || m_LetterKeys[0] || m_Pad[0];
+    m_Held[Index(InputButton::Right)] = m_TiltKeys[kRight] || m_LetterKeys[1] || m_Pad[1];
+    for (int i = 0; i < kButtons; ++i) {
+        m_Pressed[i] = m_PressedPending[i];
+        m_PressedPending[i] = false;
+    }
     if (m_Touch &&
         (m_Touch->phase == TouchPhase::Ended || m_Touch->phase == TouchPhase::Canceled)) {
         m_Touch.reset();

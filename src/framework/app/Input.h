@@ -30,13 +30,24 @@ struct RawTouchEvent {
     Vec2 position;              // output pixels
 };
 
+// Keys and controller buttons the game reads beside the touch.
+enum class InputButton {
+    Left,        // Left arrow, A, a controller's d-pad left
+    Right,       // Right arrow, D, d-pad right
+    Submit,      // Space, Enter, keypad Enter, a controller's A
+    Back,        // Escape, a controller's B
+    FullScreen,  // F11
+    Count
+};
+
 // Single-touch input: only the first finger (or the left mouse button) is reported; a second
 // finger that lands while the first is down produces nothing of its own. Also holds the
 // accelerometer reading (in g, x right, y up, z out of the screen; it points where gravity
 // pulls, so a phone lying face up on a table reads (0, 0, -1) and one tilted to the right has
 // a positive x). The reading comes from the device's accelerometer once it reports; without
 // one the tilt is simulated: the arrow keys and a game controller's left stick tilt the
-// "phone" up to 0.5 g on x and y, easing there and back at 3 g per second.
+// "phone" up to 0.5 g on x and y, easing there and back at 3 g per second. Keys and controller
+// buttons the game acts on are InputButtons: held now, or pressed since the last frame.
 class Input {
 public:
     // How far the simulated tilt goes (g) and how fast it follows (g per frame at 60 fps).
@@ -78,6 +89,18 @@ public:
         return owner != nullptr && owner == m_CaptureOwner && m_Touch ? &*m_Touch : nullptr;
     }
 
+    // Whether the button is down now.
+    bool IsHeld(InputButton button) const { return m_Held[Index(button)]; }
+    // Whether the button went down since the previous frame (key repeats do not count), until
+    // someone consumes the press.
+    bool WasPressed(InputButton button) const { return m_Pressed[Index(button)]; }
+    // Takes this frame's press for the caller, so no one after it acts on the same key.
+    void ConsumePress(InputButton button) { m_Pressed[Index(button)] = false; }
+    // Sideways steering, -1 (left) to 1 (right): the held Left and Right buttons and the left
+    // stick. The arrow keys and the stick also tilt; with withTiltControls false (while the
+    // tilt is what they are for) only A, D and the d-pad steer.
+    float SteerAxis(bool withTiltControls = true) const;
+
     Vec3 Acceleration() const { return m_Acceleration; }
     // Sets the reading directly (tests); it holds until a device or the simulation moves it.
     void SetAcceleration(Vec3 a) { m_Acceleration = a; }
@@ -93,7 +116,10 @@ public:
     bool IsPointerOverUi() const;
 
 private:
+    static constexpr int kButtons = static_cast<int>(InputButton::Count);
+    static int Index(InputButton button) { return static_cast<int>(button); }
     void HandleMotionEvent(const SDL_Event& e);
+    void SetButton(InputButton button, bool down, bool repeat);
     void UpdateMotion();
     void OpenMotionDevices();
     void CloseMotionDevices();
@@ -122,6 +148,13 @@ private:
     bool m_TiltKeys[4] = {false, false, false, false};  // left, right, up, down
     Vec2 m_Stick;  // left stick, -1..1 after the dead zone, y up
     Vec2 m_Tilt;   // g
+
+    // Buttons: held now, pressed since the last frame (latched until BeginFrame publishes it).
+    bool m_Held[kButtons] = {};
+    bool m_Pressed[kButtons] = {};
+    bool m_PressedPending[kButtons] = {};
+    bool m_LetterKeys[2] = {false, false};  // A, D
+    bool m_Pad[2] = {false, false};         // d-pad left, right
 };
 
 }  // namespace fw

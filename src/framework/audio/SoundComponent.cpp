@@ -49,6 +49,8 @@ bool IsLive(SoundState s) {
 SoundComponent::SoundComponent(App& app, Resolver resolver, SoundComponentDef def)
     : m_App(app), m_Resolver(std::move(resolver)), m_Def(def) {
     m_Stage = m_App.AddStage(FrameStage::Logic, "sound", [this](const FrameTime& t) { Update(t); });
+    m_BackgroundSlot = m_App.OnBackground.Connect([this] { SetDevicePaused(true); });
+    m_ForegroundSlot = m_App.OnForeground.Connect([this] { SetDevicePaused(false); });
     if (s_MixerOwner) {
         Log::Warning("Audio is in use by another sound component; this one runs without sound.");
         return;
@@ -91,6 +93,8 @@ SoundComponent::SoundComponent(App& app, Resolver resolver, SoundComponentDef de
 
 SoundComponent::~SoundComponent() {
     m_App.RemoveStage(m_Stage);
+    m_App.OnBackground.Disconnect(m_BackgroundSlot);
+    m_App.OnForeground.Disconnect(m_ForegroundSlot);
     if (m_MixerOpen) {
         Mix_ChannelFinished(nullptr);
         Mix_HaltChannel(-1);
@@ -109,6 +113,13 @@ SoundComponent::~SoundComponent() {
     }
     if (m_AudioStarted) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+}
+
+void SoundComponent::SetDevicePaused(bool paused) {
+    m_DevicePaused = paused;
+    if (m_MixerOpen) {
+        SDL_PauseAudio(paused ? 1 : 0);
     }
 }
 

@@ -73,6 +73,11 @@ public:
     SoundComponent(const SoundComponent&) = delete;
     SoundComponent& operator=(const SoundComponent&) = delete;
 
+    // The device's output stops (every sound keeps its place) and goes on again; the app's
+    // background and foreground do this by themselves.
+    void SetDevicePaused(bool paused);
+    bool DevicePaused() const { return m_DevicePaused; }
+
     // True when no audio device is open (silent mode).
     bool IsSilent() const { return !m_MixerOpen; }
 
@@ -170,6 +175,9 @@ private:
     Resolver m_Resolver;
     SoundComponentDef m_Def;
     int m_Stage = 0;
+    bool m_DevicePaused = false;
+    int m_BackgroundSlot = 0;  // the app's lifecycle: the device is silent in the background
+    int m_ForegroundSlot = 0;
     bool m_AudioStarted = false;  // SDL audio subsystem
     bool m_MixerOpen = false;
     std::vector<std::unique_ptr<SoundGroup>> m_Groups;

@@ -29,7 +29,19 @@ public:
     Text() : Graphic(false) {}
 
     const std::string& GetText() const { return m_Text; }
-    void SetText(std::string text) { m_Text = std::move(text); }
+    // A text set directly belongs to whoever set it: it is no longer tied to a dictionary key.
+    void SetText(std::string text) {
+        m_Text = std::move(text);
+        m_Key.clear();
+    }
+    // The text of a dictionary key; UIComponent::Relocalize looks the key up again when the
+    // language changes.
+    void SetLocalizedText(std::string key, std::string text) {
+        m_Text = std::move(text);
+        m_Key = std::move(key);
+    }
+    // The dictionary key of the text ("" when it was set directly).
+    const std::string& Key() const { return m_Key; }
     // Logical path of the font file; empty for the UI's default font.
     const std::string& FontPath() const { return m_Font; }
     void SetFontPath(std::string path) { m_Font = std::move(path); }
@@ -54,6 +66,7 @@ public:
 
 private:
     std::string m_Text;
+    std::string m_Key;
     std::string m_Font;
     int m_FontSize = 40;
     int m_MinSize = 10;

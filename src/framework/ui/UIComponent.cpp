@@ -12,6 +12,7 @@
 #include "framework/render/Font.h"
 #include "framework/render/RenderSystem.h"
 #include "framework/resource/ResourceComponent.h"
+#include "framework/ui/Button.h"
 #include "framework/ui/Canvas.h"
 #include "framework/ui/CloseUIFormCompleteEventArgs.h"
 #include "framework/ui/Graphic.h"
@@ -19,6 +20,7 @@
 #include "framework/ui/OpenUIFormFailureEventArgs.h"
 #include "framework/ui/OpenUIFormSuccessEventArgs.h"
 #include "framework/ui/RectTransform.h"
+#include "framework/ui/Text.h"
 #include "framework/ui/UiDrawList.h"
 #include "framework/ui/UiLayoutReader.h"
 #include "framework/ui/UiLayoutSource.h"
@@ -400,6 +402,7 @@ std::unique_ptr<Node> UIComponent::BuildLayout(std::string_view assetPath) {
     ctx.factory = m_Def.factory;
     ctx.factory.source = path;
     ctx.source = path;
+    ctx.localize = m_Def.localize;
     return UiLayoutReader::Build(doc, ctx);
 }
 
@@ -415,6 +418,7 @@ std::unique_ptr<Node> UIComponent::Instantiate(const Node& built) {
     ctx.factory = m_Def.factory;
     ctx.factory.source = source->Source();
     ctx.source = source->Source();
+    ctx.localize = m_Def.localize;
     return UiLayoutReader::Build(source->Document(), source->Description(), ctx);
 }
 
@@ -559,7 +563,9 @@ void UIComponent::UpdateForms(const FrameTime& time) {
 }
 
 void UIComponent::FlushRecycle() {
-    if (m_Recycle.empty()) {
+    const int capacity = m_DropPool ? 0 : std::max(0, m_Def.instanceCapacity);
+    m_DropPool = false;
+    if (m_Recycle.empty() && static_cast<int>(m_Pool.size()) <= capacity) {
         return;
     }
     std::vector<UIFormLogic*> recycle;
@@ -571,7 +577,7 @@ void UIComponent::FlushRecycle() {
         Guarded(*form, "OnRecycle", [&] { form->OnRecycle(); });
         m_Pool.push_back(form);
     }
-    while (static_cast<int>(m_Pool.size()) > std::max(0, m_Def.instanceCapacity)) {
+    while (static_cast<int>(m_Pool.size()) > capacity) {
         UIFormLogic* oldest = m_Pool.front();
         m_Pool.erase(m_Pool.begin());
         oldest->m_Owner = nullptr;  // its node goes now; no call back
@@ -579,6 +585,77 @@ void UIComponent::FlushRecycle() {
             if (auto released = node->Release()) {
                 released.reset();
             }
+        }
+    }
+}
+
+namespace {
+
+// The first active, interactable button of that kind below node, depth first.
+Button* FindKeyButton(const Node& node, bool submit, bool& anyKind) {
+    if (!node.ActiveInHierarchy()) {
+        return nullptr;
+    }
+    if (auto* button = node.GetComponent<Button>();
+        button && button->IsInteractable() && (button->IsSubmit() || button->IsCancel())) {
+        anyKind = true;
+        if (submit ? button->IsSubmit() : button->IsCancel()) {
+            return button;
+        }
+    }
+    for (const auto& child : node.Children()) {
+        if (Button* found = FindKeyButton(*child, submit, anyKind)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool UIComponent::PressTopButton(bool submit) {
+    std::vector<UIGroup*> groups = GetAllUIGroups();
+    std::stable_sort(groups.begin(), groups.end(),
+                     [](const UIGroup* a, const UIGroup* b) { return a->Depth() > b->Depth(); });
+    for (UIGroup* group : groups) {
+        // A group lists its forms top first. Copied: the click may open or close forms.
+        const std::vector<UIFormLogic*> forms = group->GetAllUIForms();
+        for (UIFormLogic* form : forms) {
+            Node* node = form->GetNode();
+            if (node == nullptr || !form->Available() || !node->ActiveInHierarchy()) {
+                continue;
+            }
+            bool anyKind = false;
+            if (Button* button = FindKeyButton(*node, submit, anyKind)) {
+                button->Click();
+                return true;
+            }
+            if (anyKind) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void UIComponent::Relocalize() {
+    // Pooled instances carry texts that code wrote in the old language; they go at the start of
+    // the next step (never under a handler that may still use a form closed this frame).
+    m_DropPool = true;
+    if (!m_Def.localize || !m_Root) {
+        return;
+    }
+    std::vector<Node*> pending{m_Root.Get()};
+    while (!pending.empty()) {
+        Node* node = pending.back();
+        pending.pop_back();
+        if (auto* text = node->GetComponent<fw::Text>(); text && !text->Key().empty()) {
+            std::string key = text->Key();
+            std::string value = m_Def.localize(key);
+            text->SetLocalizedText(std::move(key), std::move(value));
+        }
+        for (const auto& child : node->Children()) {
+            pending.push_back(child.get());
         }
     }
 }

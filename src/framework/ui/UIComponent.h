@@ -48,6 +48,8 @@ struct UIComponentDef {
     std::function<std::unique_ptr<UIGroupHelper>(const std::string& groupName)> groupHelper;
     // Handed to layout components and logics; app and resolve are filled in.
     FactoryContext factory;
+    // The text of a dictionary key in the current language, for layout texts with a "key".
+    std::function<std::string(std::string_view key)> localize;
 };
 
 // The UI: one canvas of 1080 x 1920 pixels fitted into the window with letterbox bars, UI
@@ -141,6 +143,14 @@ public:
     void RefocusUIForm(UIFormLogic& form, std::any userData = {});
     // Closed instances waiting for reuse.
     std::size_t PooledCount() const { return m_Pool.size(); }
+    // A key stands in for a tap on the top pop-up: the top-most open form with a submit or
+    // cancel button (Button::IsSubmit / IsCancel, active and interactable) is the pop-up, and
+    // its button of the asked kind is clicked. False when no open form offers either kind, so
+    // the key is the game's to use; true when a pop-up took it (pressed, or it lacks that kind).
+    bool PressTopButton(bool submit);
+    // After a language change: every text that came from a dictionary key is looked up again,
+    // and closed instances kept for reuse are dropped, so every later opening is built anew.
+    void Relocalize();
 
     // --- Layouts ------------------------------------------------------------------------------
     // A new, detached tree from the layout at a logical path (parsed once, then cached).
@@ -217,6 +227,7 @@ private:
     std::vector<PendingOpen> m_Loading;
     std::vector<UIFormLogic*> m_Recycle;  // closed, OnRecycle not yet called
     std::vector<UIFormLogic*> m_Pool;     // recycled, oldest first
+    bool m_DropPool = false;              // Relocalize asked for the pool to go
     Pointer m_Pointer;
     int m_StageHandle = 0;
     int m_OverlayHandle = 0;

@@ -510,12 +510,24 @@ private:
 
     void ReadText(Node& node, const json& v) {
         CheckKeys(v,
-                  {"text", "font", "size", "color", "align", "wrap", "outline", "bestFit",
+                  {"text", "key", "font", "size", "color", "align", "wrap", "outline", "bestFit",
                    "raycastTarget"},
                   "text");
         Text& t = *node.AddComponent<Text>();
         if (v.contains("text")) {
             t.SetText(Field("text", [&] { return String(v["text"]); }));
+        }
+        if (v.contains("key")) {
+            std::string key = Field("key", [&] {
+                std::string k = String(v["key"]);
+                if (k.empty()) {
+                    Fail("expected a dictionary key, got an empty text");
+                }
+                return k;
+            });
+            std::string text =
+                m_Ctx.localize ? m_Ctx.localize(key) : (v.contains("text") ? t.GetText() : key);
+            t.SetLocalizedText(std::move(key), std::move(text));
         }
         if (v.contains("font")) {
             t.SetFontPath(Field("font", [&] { return String(v["font"]); }));
@@ -577,10 +589,18 @@ private:
     }
 
     void ReadButton(Node& node, const json& v) {
-        CheckKeys(v, {"onClick", "interactable", "pressedScale", "pressedTint", "disabledTint"},
+        CheckKeys(v,
+                  {"onClick", "interactable", "pressedScale", "pressedTint", "disabledTint",
+                   "submit", "cancel"},
                   "button");
         Button& b = *node.AddComponent<Button>();
         ReadSelectable(b, v);
+        if (v.contains("submit")) {
+            b.SetSubmit(Field("submit", [&] { return Bool(v["submit"]); }));
+        }
+        if (v.contains("cancel")) {
+            b.SetCancel(Field("cancel", [&] { return Bool(v["cancel"]); }));
+        }
         if (v.contains("onClick")) {
             b.SetBinding(Field("onClick", [&] { return BindingOf(v["onClick"]); }));
         }

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -27,6 +28,9 @@ struct UiLayoutContext {
     ResourceComponent* resources = nullptr;  // raw-image textures and animation clip files
     FactoryContext factory;                  // for "components" and "logic"
     std::string source;                      // the file, for messages
+    // The text of a dictionary key in the current language; without it a keyed text shows its
+    // "text" or else the key itself.
+    std::function<std::string(std::string_view key)> localize;
 };
 
 // Builds UI node trees from layout descriptions (JSON). A node:
@@ -45,13 +49,14 @@ struct UiLayoutContext {
 //                "nativeSize": false, "cornerRadius": 0, "material": "greyscale",
 //                "raycastTarget": true },
 //     "rawImage": { "texture": "Assets/...png", "color": ..., "raycastTarget": true },
-//     "text": { "text": "...", "font": "Assets/...ttf", "size": 40, "color": "#ffffff",
+//     "text": { "text": "...", "key": "Form.Child", "font": "Assets/...ttf", "size": 40, "color":
+//     "#ffffff",
 //               "align": "upper-left" ... "center" ... "lower-right", "wrap": false,
 //               "outline": width | { "width": 3, "color": "#000000" }, "bestFit": minSize,
 //               "raycastTarget": false },
 //     "button": { "onClick": "Handler" | { "handler": "Handler", "arg": value },
 //                 "interactable": true, "pressedScale": 0.94, "pressedTint": "#cccccc",
-//                 "disabledTint": "#bfbfbf" },
+//                 "disabledTint": "#bfbfbf", "submit": false, "cancel": false },
 //     "toggle": { "isOn": false, "on": "child/path", "off": "child/path",
 //                 "onValueChanged": "Handler", "interactable": true },
 //     "slider": { "value": 0, "min": 0, "max": 1, "wholeNumbers": false, "fill": "path",
@@ -72,6 +77,7 @@ struct UiLayoutContext {
 //     "logic": { "type": "RegisteredFormLogic", ...parameters },
 //     "children": [ ...nodes ] }
 //
+// A text with "key" shows that dictionary entry (UiLayoutContext::localize) instead of "text".
 // Every key is optional. A node without "rect" fills its parent. Paths in widgets are
 // relative to the node that names them. Colours are "#RRGGBB", "#RRGGBBAA" or [r, g, b, a]
 // with 0..1 channels. Unknown keys and bad values are errors: UiLayoutError naming the file,

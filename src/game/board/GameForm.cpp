@@ -35,6 +35,7 @@
 #include "game/screens/LoseData.h"
 #include "game/shell/GMConfigComponent.h"
 #include "game/shell/GameEntryBase.h"
+#include "game/ui/GameText.h"
 #include "game/ui/UIExtension.h"
 
 namespace tavrik {
@@ -178,6 +179,9 @@ void GameForm::OnOpen(const std::any& userData) {
 }
 
 void GameForm::OnClose(bool isShutdown, const std::any& userData) {
+    if (fw::App* app = GameEntryBase::App()) {
+        m_KeySteer.Update(app->GetInput(), {});  // lifts the keys' finger, if it is down
+    }
     CloseFruitBag();
     if (m_Subscribed) {
         if (fw::EventComponent* events = GameEntryBase::Event()) {
@@ -249,10 +253,36 @@ void GameForm::OnUpdate(const fw::FrameTime& time) {
     ShowBtnPoint(data->GetBool(DataNodeKey::ReachFinalWarningLine));
     UpdateGrowButton();
     UpdateHint(time.deltaTime);
+    UpdateKeySteer(time, data->GetBool(DataNodeKey::CanMove));
     if (!data->GetBool(DataNodeKey::CanMove)) {
         return;
     }
     UpdateTouch();
+}
+
+void GameForm::UpdateKeySteer(const fw::FrameTime& time, bool canMove) {
+    fw::App* app = GameEntryBase::App();
+    if (!app || !app->HasBackend()) {
+        return;
+    }
+    const fw::Vec2 screen = app->GetBackend().OutputSize();
+    KeySteer::Frame frame;
+    frame.start = FruitBornScreenPosition().value_or(fw::Vec2{screen.x * 0.5f, screen.y * 0.25f});
+    frame.minX = 0.f;
+    frame.maxX = screen.x;
+    fw::Camera* camera = GameEntryBase::MainCamera();
+    if (fw::DataNodeComponent* data = DataNode();
+        camera && data && data->Has(DataNodeKey::FruitMoveRange)) {
+        const fw::Vec3 range = data->GetVector3(DataNodeKey::FruitMoveRange);
+        frame.minX = std::max(0.f, camera->WorldToScreen({range.x, 0.f, 0.f}).x);
+        frame.maxX = std::min(screen.x, camera->WorldToScreen({range.y, 0.f, 0.f}).x);
+    }
+    frame.screenWidth = screen.x;
+    frame.seconds = time.deltaTime;
+    frame.canSteer = canMove && !isHummerState;
+    const PlayerService* player = FormServices::Player();
+    frame.tiltActive = player && player->IsShakeState();
+    m_KeySteer.Update(app->GetInput(), frame);
 }
 
 void GameForm::UpdateTouch() {
@@ -493,7 +523,7 @@ void GameForm::OnBtnHummerClick() {
                 return;
             }
             SendPropEvent(Prop::Hammer, "3");
-            FormServices::OpenHint("恭喜！您获得 2 个", HintType::ChuiZi);
+            FormServices::OpenHint(GameText::Format("Hint.GotReward", 2), HintType::ChuiZi);
             if (PlayerService* p = FormServices::Player()) {
                 p->AddHammerNum(2);
             }
@@ -550,7 +580,7 @@ void GameForm::OnBtnRiseRedLineClick() {
 void GameForm::RiseRedLine() {
     hasRiseRedLine = true;
     Fire<RedLineEventArgs>(RedLineEvent::Rise);
-    FormServices::OpenHint("梯子生效！放水果的空间提高了", HintType::None);
+    FormServices::OpenHint(GameText::Get("Hint.LadderActive"), HintType::None);
     RefreshBtn();
 }
 

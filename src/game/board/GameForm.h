@@ -12,6 +12,7 @@
 #include "framework/tween/TweenHandle.h"
 #include "game/board/BoardHooks.h"
 #include "game/board/EntityRef.h"
+#include "game/board/KeySteer.h"
 #include "game/ui/UGuiForm.h"
 
 namespace fw {
@@ -114,6 +115,8 @@ private:
     void OnOpenUIFormSuccess(fw::EventSender sender, const fw::OpenUIFormSuccessEventArgs& e);
 
     void UpdateTouch();
+    // Keys and a game controller steer through a finger of their own (KeySteer).
+    void UpdateKeySteer(const fw::FrameTime& time, bool canMove);
     void UpdateHammer();
     void UpdateSteering();
     void UpdateHint(float deltaTime);
@@ -154,6 +157,7 @@ private:
     fw::Vec2 m_GravityTextPos;
     std::vector<std::pair<fw::NodeRef, fw::Vec2>> m_PointerHomes;  // local positions
     bool m_BtnAnimPlaying = false;
+    KeySteer m_KeySteer;
     fw::TweenHandle m_GrowScale;  // the grow button's pop-in
     fw::TweenHandle m_Slides[2];  // the gravity button and its label into the ladder's place
     bool m_Subscribed = false;

@@ -16,6 +16,7 @@
 #include "game/player/PlayerService.h"
 #include "game/shell/GMConfigComponent.h"
 #include "game/shell/GameEntryBase.h"
+#include "game/ui/GameText.h"
 #include "game/ui/SpriteHelper.h"
 
 namespace tavrik {
@@ -145,7 +146,7 @@ fw::Routine GravityModelForm::IconSequence() {
     FormServices::StopSound(m_ShakeSoundID);
     // Closing stops this routine at its next wait; nothing below waits.
     Close(true);
-    FormServices::OpenHint("重力模式结束", HintType::None);
+    FormServices::OpenHint(GameText::Get("Hint.GravityModeEnd"), HintType::None);
 }
 
 void GravityModelForm::OnUpdate(const fw::FrameTime& time) {

@@ -6,6 +6,7 @@
 #include "game/platform/kinaro/LocalKinaroSdk.h"
 #include "game/shell/GMConfigComponent.h"
 #include "game/shell/GameEntryBase.h"
+#include "game/ui/GameText.h"
 
 namespace tavrik {
 
@@ -266,7 +267,7 @@ void KinaroComponent::ShowRewardAd(std::function<void()> callBack,
                                    std::function<void()> failCallBack) {
     if (rewardVideoAd == 0 || !m_Sdk) {
         fw::Log::Error("请先加载广告");
-        PlatformHooks::OpenHint(kAdFailedHint);
+        PlatformHooks::OpenHint(GameText::Get(kAdFailedHint));
         return;
     }
     RewardVideoSuccessCallBack = std::move(callBack);
@@ -323,7 +324,7 @@ void KinaroComponent::OnRewardFailed(KinaroAdHandle ad, bool stillOnScreen) {
     if (fail) {
         fail();
     }
-    PlatformHooks::OpenHint(kAdFailedHint);
+    PlatformHooks::OpenHint(GameText::Get(kAdFailedHint));
 }
 
 // --- Full-screen video ---------------------------------------------------------------------------

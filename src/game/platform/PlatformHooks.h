@@ -25,6 +25,6 @@ struct PlatformHooks {
 };
 
 // The hint every failed or unavailable video shows.
-inline constexpr const char* kAdFailedHint = "广告加载失败,请稍后再试";
+inline constexpr const char* kAdFailedHint = "Hint.AdLoadFailed";
 
 }  // namespace tavrik

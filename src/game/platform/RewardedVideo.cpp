@@ -11,6 +11,7 @@
 #include "game/platform/PlatformRegistry.h"
 #include "game/shell/GMConfigComponent.h"
 #include "game/shell/GameEntryBase.h"
+#include "game/ui/GameText.h"
 
 namespace tavrik {
 
@@ -25,7 +26,7 @@ bool RewardedVideo::Request(std::string_view position, std::function<void()> onS
         if (onFailure) {
             onFailure();
         }
-        PlatformHooks::OpenHint(kAdFailedHint);
+        PlatformHooks::OpenHint(GameText::Get(kAdFailedHint));
     };
     switch (config->ADSetting) {
         case ADSetting::Kinaro: {

@@ -11,6 +11,7 @@
 #include "game/player/PlayerService.h"
 #include "game/screens/PhotoData.h"
 #include "game/shell/GameEntryBase.h"
+#include "game/ui/GameText.h"
 #include "game/ui/UIExtension.h"
 
 namespace tavrik {
@@ -24,9 +25,9 @@ void CommentForm::Register() {
     RegisterForm<CommentForm>("CommentForm");
 }
 
-const char* CommentForm::PropName(int code) {
-    static const char* kNames[] = {"梯子", "锤子", "摇一摇", "肥料"};
-    return code >= 0 && code < 4 ? kNames[code] : "";
+std::string CommentForm::PropName(int code) {
+    return code >= 0 && code < 4 ? GameText::Get("CommentForm.PropName." + std::to_string(code))
+                                 : std::string();
 }
 
 void CommentForm::Configure(FormParams& params) {
@@ -96,7 +97,7 @@ void CommentForm::ShowRewards() {
         fw::Node* item = list->Child(static_cast<std::size_t>(entry[0]));
         item->SetActive(true);
         if (auto* text = SwapUI<fw::Text>("Text", item)) {
-            text->SetText(std::string(PropName(entry[0])) + "x" + std::to_string(entry[1]));
+            text->SetText(GameText::Format("CommentForm.PropReward", PropName(entry[0]), entry[1]));
         }
     }
 }
@@ -115,8 +116,9 @@ void CommentForm::OnUpdate(const fw::FrameTime& time) {
         return;
     }
     fw::App* app = GameEntryBase::App();
-    const bool touched = app && app->GetInput().HasTouch() &&
-                         app->GetInput().GetTouch().phase == fw::TouchPhase::Began;
+    const bool touched = app && ((app->GetInput().HasTouch() &&
+                                  app->GetInput().GetTouch().phase == fw::TouchPhase::Began) ||
+                                 app->GetInput().WasPressed(fw::InputButton::Submit));
     if (touched && m_Shown > 0.f) {
         ShowShare();
         m_CurrentData.reset();

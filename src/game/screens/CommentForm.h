@@ -18,7 +18,7 @@ namespace tavrik {
 class CommentForm : public UGuiForm {
 public:
     // The display names of the reward codes, in code order.
-    static const char* PropName(int code);
+    static std::string PropName(int code);
 
     const std::optional<CommentFormData>& CurrentData() const { return m_CurrentData; }
     float EffRollSpeed() const { return effRollSpeed; }

@@ -21,6 +21,7 @@
 #include "game/screens/HintFormData.h"
 #include "game/screens/PhotoData.h"
 #include "game/shell/GameEntryBase.h"
+#include "game/ui/GameText.h"
 #include "game/ui/SoundExtension.h"
 #include "game/ui/UIExtension.h"
 #include "game/ui/UIUtils.h"
@@ -459,7 +460,7 @@ void HomeForm::OnMergeSesameClick() {
         StartGame(true);
         return;
     }
-    OpenFormIfPresent(UIFormId::HintForm, HintFormData(LockedHint, HintType::None));
+    OpenFormIfPresent(UIFormId::HintForm, HintFormData(GameText::Get(LockedHint), HintType::None));
 }
 
 void HomeForm::OnShareGameClick() {

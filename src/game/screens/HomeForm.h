@@ -53,7 +53,7 @@ public:
     // Engine preference set on the first open after installation.
     static constexpr const char* FirstOpenKey = "FristOpen";
     // The hint the locked sesame button shows.
-    static constexpr const char* LockedHint = "暂未开放";
+    static constexpr const char* LockedHint = "Hint.NotOpenYet";  // dictionary key
 
     // Registers the form logic "HomeForm" for layouts (again: no change).
     static void Register();

@@ -26,6 +26,7 @@
 #include "game/player/PlayerService.h"
 #include "game/screens/CommentFormData.h"
 #include "game/shell/GameEntryBase.h"
+#include "game/ui/GameText.h"
 #include "game/ui/SpriteHelper.h"
 #include "game/ui/UIExtension.h"
 
@@ -33,8 +34,8 @@ namespace tavrik {
 
 namespace {
 
-constexpr const char* kBeatText = "打败全球{0}%吃瓜群众";
-constexpr const char* kRewardHint = "恭喜！您获得 {0} 个";
+constexpr const char* kBeatText = "LoseForm.Text_Beat";
+constexpr const char* kRewardHint = "Hint.GotReward";
 constexpr int kResultSound = 1;
 constexpr int kCommentSound = 10;
 constexpr int kRunnerRounds = 5;
@@ -159,7 +160,7 @@ void LoseForm::OnOpen(const std::any& userData) {
     fw::DataTableComponent* tables = GameEntryBase::DataTable();
     const int share =
         DrawBeatShare(tables ? tables->GetDataTable<GMRankInfo>() : nullptr, mode, score);
-    SetText(FindText("Text_Beat"), Format(kBeatText, std::to_string(share)));
+    SetText(FindText("Text_Beat"), GameText::Format(kBeatText, std::to_string(share)));
 
     SetActiveReBornCon(!revived);
     SetText(FindText("Text_ScoreRecords"), ScoreRecordsText());
@@ -398,7 +399,8 @@ void LoseForm::OnReStartBtnClick() {
     if (PlayerService* player = FormServices::Player()) {
         player->AddFeiLiaoCount(m_RewardCount);
     }
-    FormServices::OpenHint(Format(kRewardHint, std::to_string(m_RewardCount)), HintType::FeiLiao);
+    FormServices::OpenHint(GameText::Format(kRewardHint, std::to_string(m_RewardCount)),
+                           HintType::FeiLiao);
 }
 
 void LoseForm::SendVideoEvent(std::string_view state) {
@@ -437,7 +439,7 @@ void LoseForm::OnReBornBtnClick() {
             if (PlayerService* player = FormServices::Player()) {
                 player->AddFeiLiaoCount(reward);
             }
-            const std::string hint = Format(kRewardHint, std::to_string(reward));
+            const std::string hint = GameText::Format(kRewardHint, std::to_string(reward));
             FormServices::OpenHint(hint, HintType::FeiLiao);
             if (publisher && ui) {
                 FormServices::PlayUISound(kCommentSound);

@@ -16,6 +16,7 @@
 #include "game/player/PlayerService.h"
 #include "game/screens/CommentFormData.h"
 #include "game/shell/GameEntryBase.h"
+#include "game/ui/GameText.h"
 #include "game/ui/SoundExtension.h"
 #include "game/ui/UIExtension.h"
 
@@ -48,6 +49,7 @@ void SettingForm::OnInit(const std::any& userData) {
     AddBoolAction("OnMusicBtnClick", [this](bool on) { OnMusicBtnClick(on); });
     AddBoolAction("OnSoundEffectBtnClick", [this](bool on) { OnSoundEffectBtnClick(on); });
     AddAction("OnHomeBtnClick", [this] { OnHomeBtnClick(); });
+    AddAction("OnLanguageBtnClick", [this] { OnLanguageBtnClick(); });
 
     SetButtonLook(HideBtn.Get(), false, 0.f);
     Init = false;
@@ -170,6 +172,13 @@ void SettingForm::OnSoundEffectBtnClick(bool show) {
     SetGroupMute("Sound", show);
     SetGroupMute("UISound", show);
     GMDebug::Log(show ? "关闭音效" : "开启音效");
+}
+
+void SettingForm::OnLanguageBtnClick() {
+    PlayFormSound(11);
+    const fw::LocalizationComponent* localization = GameEntryBase::Localization();
+    const bool english = localization && localization->GetLanguage() == fw::Language::English;
+    GameText::SwitchLanguage(english ? fw::Language::ChineseSimplified : fw::Language::English);
 }
 
 void SettingForm::OnHomeBtnClick() {

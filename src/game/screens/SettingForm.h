@@ -13,7 +13,8 @@ namespace tavrik {
 
 // The in-game settings panel: a gear ("ShowBtn") slides the panel ("Content") in, a close
 // button ("HideBtn", in the same place) slides it back; the panel's "Bg" holds the music and
-// sound toggles ("Bg/MusicBtn", "Bg/SoundEffectBtn": on = muted) and the home button. The very
+// sound toggles ("Bg/MusicBtn", "Bg/SoundEffectBtn": on = muted), the language button and the
+// home button. The very
 // first opening ever shows the panel out (the settings flag "IsFirstOpenSettingForm"); later
 // openings start with it in. A touch on the board while it is out slides it back.
 class SettingForm : public UGuiForm {
@@ -26,6 +27,8 @@ public:
     void OnMusicBtnClick(bool show);
     void OnSoundEffectBtnClick(bool show);
     void OnHomeBtnClick();
+    // Switches between Chinese and English ("Bg/LanguageBtn"); the choice is stored.
+    void OnLanguageBtnClick();
 
     // The panel is out (or sliding out).
     bool IsOut() const { return m_Out; }

@@ -1,30 +1,36 @@
 #include "game/shell/GameEntry.h"
 
 #include "framework/app/App.h"
+#include "framework/core/ComponentFactory.h"
 #include "framework/log/Log.h"
 #include "framework/settings/PreferenceStore.h"
 #include "framework/settings/SettingComponent.h"
 #include "framework/settings/SettingsDatabase.h"
+#include "game/board/BoardComponentFactories.h"
+#include "game/board/BoardForms.h"
+#include "game/board/BoardHooks.h"
+#include "game/board/BoardLayers.h"
+#include "game/config/AssetUtility.h"
 #include "game/net/CommandHandler.h"
 #include "game/net/GMTimeUtils.h"
 #include "game/platform/PlatformRegistry.h"
 #include "game/platform/StatisticsService.h"
 #include "game/player/PlayerService.h"
-#include "game/board/BoardComponentFactories.h"
-#include "game/board/BoardForms.h"
-#include "game/board/BoardHooks.h"
 #include "game/screens/CommentFormData.h"
 #include "game/screens/PhotoData.h"
 #include "game/ui/UIExtension.h"
 #include "game/board/BoardLayers.h"
 #include "game/screens/GardenForms.h"
+#include "game/screens/SettingForm.h"
 #include "game/screens/SmallForms.h"
+#include "game/shell/GMConfigComponent.h"
+#include "game/shell/LanguageChoice.h"
+#include "game/ui/GameText.h"
 #include "game/ui/GameUiTypes.h"
 #include "game/ui/SoundExtension.h"
 #include "game/ui/UGuiGroupHelper.h"
-#include "game/shell/GMConfigComponent.h"
+#include "game/ui/UIExtension.h"
 #include "game/util/StringUtils.h"
-#include "framework/core/ComponentFactory.h"
 
 namespace tavrik {
 
@@ -50,6 +56,7 @@ GameEntry::~GameEntry() {
     m_Procedures.reset();
     m_TimeRepeat.reset();
     m_PlayerDataFlush.reset();
+    m_KeyNavigation.reset();
     m_Ui.reset();
     // The ad overlay unhooks itself from the renderer, the UI and the input: before those go.
     m_Kinaro.reset();
@@ -84,11 +91,18 @@ std::vector<fw::ExtraOptionSpec> GameEntry::ExtraOptions() {
     return {
         {"autoplay", false, "", "let the built-in player play (use with --headless --games K)"},
         {"games", true, "K", "with --autoplay: games to play before quitting (default 1)"},
+        {"language", true, "en|zh",
+         "play in English or Chinese this run (default: the "
+         "language chosen in the settings, else the system locale)"},
     };
 }
 
 void GameEntry::Start() {
     GameEntryBase::Init();
+    if (const std::string error = LanguageChoice::OptionError(m_App.Options().extra);
+        !error.empty()) {
+        throw std::runtime_error(error);
+    }
 
     // Framework components owned by the app.
     App() = &m_App;
@@ -147,6 +161,8 @@ void GameEntry::Start() {
         m_Setting->Save();
         m_Preferences->Save();
     });
+    m_WindowMemory = std::make_unique<WindowMemory>(m_App, *m_Setting);
+    m_WindowMemory->Restore();
 
     StartRuntime();
     StartPlatform();
@@ -165,8 +181,9 @@ void GameEntry::Start() {
     m_TimeRepeat->Start();
 
     GameProceduresDef procDef;
-    procDef.isTablet = m_Def.isTablet ? m_Def.isTablet
-                                      : [] { return Platform() != nullptr && Platform()->IsIpad(); };
+    procDef.isTablet = m_Def.isTablet ? m_Def.isTablet : [] {
+        return Platform() != nullptr && Platform()->IsIpad();
+    };
     m_Procedures = std::make_unique<GameProcedures>(m_App, procDef);
     m_Procedures->Start();
 
@@ -286,11 +303,19 @@ void GameEntry::StartRuntime() {
     uiDef.groupHelper = [](const std::string&) -> std::unique_ptr<fw::UIGroupHelper> {
         return std::make_unique<UGuiGroupHelper>();
     };
+    uiDef.localize = GameText::Localizer();
     m_Ui = std::make_unique<fw::UIComponent>(m_App, *m_Resource, m_Render.get(), uiDef);
     m_Ui->AddUIGroup("Default", 0);
     m_Ui->AddUIGroup("Second", 1);
     m_Ui->AddUIGroup("Third", 2);
     UI() = m_Ui.get();
+    // Escape that no pop-up takes opens the in-game settings panel, or closes it.
+    m_KeyNavigation = std::make_unique<KeyNavigation>(m_App, *m_Ui, [this] {
+        if (auto* settings = dynamic_cast<SettingForm*>(
+                m_Ui->GetUIForm(AssetUtility::GetUIFormAsset("SettingForm")))) {
+            settings->IsOut() ? settings->OnHideClick() : settings->OnShowClick();
+        }
+    });
     GameUiTypes::Register();
     SmallForms::Register();
     BoardForms::Register();
@@ -309,6 +334,5 @@ void GameEntry::StartRuntime() {
                                 PhotoData("name", PhotoType::Combo));
     };
 }
-
 
 }  // namespace tavrik

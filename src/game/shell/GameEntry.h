@@ -18,8 +18,6 @@ class SettingsDatabase;
 #include "framework/net/DownloadComponent.h"
 #include "framework/net/HttpClient.h"
 #include "framework/net/WebRequestComponent.h"
-#include "game/net/PlayerServerGateway.h"
-#include "game/shell/TimeRepeat.h"
 #include "framework/physics/PhysicsWorld.h"
 #include "framework/render/Camera.h"
 #include "framework/render/RenderSystem.h"
@@ -28,12 +26,16 @@ class SettingsDatabase;
 #include "framework/scene/Node.h"
 #include "framework/tween/TweenManager.h"
 #include "framework/ui/UIComponent.h"
-#include "game/shell/AutoPlayer.h"
-#include "game/shell/GameProcedures.h"
-#include "game/player/GamePlayerData.h"
+#include "game/net/PlayerServerGateway.h"
 #include "game/platform/KinaroComponent.h"
 #include "game/platform/PlatformComponent.h"
 #include "game/platform/TalkingDataComponent.h"
+#include "game/player/GamePlayerData.h"
+#include "game/shell/AutoPlayer.h"
+#include "game/shell/GameProcedures.h"
+#include "game/shell/KeyNavigation.h"
+#include "game/shell/TimeRepeat.h"
+#include "game/shell/WindowMemory.h"
 
 namespace tavrik {
 
@@ -75,6 +77,7 @@ private:
     std::unique_ptr<fw::SettingsDatabase> m_SettingsDb;
     std::unique_ptr<fw::SettingComponent> m_Setting;
     std::unique_ptr<fw::PreferenceStore> m_Preferences;
+    std::unique_ptr<WindowMemory> m_WindowMemory;
     std::unique_ptr<fw::LocalizationComponent> m_Localization;
     std::unique_ptr<fw::HttpClient> m_Http;
     std::unique_ptr<fw::WebRequestComponent> m_WebRequest;
@@ -90,6 +93,7 @@ private:
     std::unique_ptr<fw::EntityComponent> m_Entity;
     std::unique_ptr<fw::RenderSystem> m_Render;
     std::unique_ptr<fw::UIComponent> m_Ui;
+    std::unique_ptr<KeyNavigation> m_KeyNavigation;
     std::unique_ptr<PlatformComponent> m_Platform;
     std::unique_ptr<TalkingDataComponent> m_TalkingData;
     std::unique_ptr<KinaroComponent> m_Kinaro;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "framework/app/App.h"
 #include "framework/audio/SoundComponent.h"
 #include "framework/datanode/DataNodeComponent.h"
 #include "framework/localization/LocalizationComponent.h"
@@ -11,6 +12,7 @@
 #include "framework/ui/UIComponent.h"
 #include "game/config/AssetUtility.h"
 #include "game/shell/GameEntryBase.h"
+#include "game/shell/LanguageChoice.h"
 #include "game/shell/ProcedurePreload.h"
 #include "game/shell/ProcedureSplash.h"
 #include "game/ui/SoundExtension.h"
@@ -93,16 +95,24 @@ void ProcedureLaunch::OpenLoadingForm() const {
 void ProcedureLaunch::InitLanguageSettings() {
     fw::SettingComponent* setting = GameEntryBase::Setting();
     const std::string stored = setting ? setting->GetString(LanguageSettingKey) : std::string();
-    m_Language = LanguageFor(stored);
-    if (!stored.empty() && stored != fw::LanguageName(m_Language)) {
+    std::string option;
+    if (const fw::App* app = GameEntryBase::App()) {
+        if (auto it = app->Options().extra.find("language"); it != app->Options().extra.end()) {
+            option = it->second;
+        }
+    }
+    const LanguageChoice choice = LanguageChoice::Choose(option, stored);
+    m_Language = choice.language;
+    if (choice.replaceStored && setting) {
         // A language the game does not offer: English is stored in its place, so the setting
-        // always names the language the game runs in.
+        // always names a language the game runs in.
         setting->SetString(LanguageSettingKey, fw::LanguageName(m_Language));
         setting->Save();
     }
     if (fw::LocalizationComponent* localization = GameEntryBase::Localization()) {
         localization->SetLanguage(m_Language);
     }
+    fw::Log::Info(choice.LogLine());
     fw::Log::Info("Init language settings complete, current language is '" +
                   std::string(fw::LanguageName(m_Language)) + "'.");
 }

@@ -1,5 +1,7 @@
 #include "game/shell/ProcedureMain.h"
 
+#include <algorithm>
+
 #include "framework/app/App.h"
 #include "framework/audio/SoundComponent.h"
 #include "framework/datanode/DataNodeComponent.h"
@@ -27,8 +29,14 @@ float ProcedureMain::MainCameraSize(fw::Vec2 screenPixels, fw::Vec2 referencePix
         referencePixels.y <= 0.f) {
         return baseHalfHeight;
     }
-    return baseHalfHeight * screenPixels.y * referencePixels.x /
-           (referencePixels.y * screenPixels.x);
+    return std::max(baseHalfHeight, baseHalfHeight * screenPixels.y * referencePixels.x /
+                                        (referencePixels.y * screenPixels.x));
+}
+
+ProcedureMain::~ProcedureMain() {
+    if (m_WindowApp != nullptr) {
+        m_WindowApp->OnWindowChanged.Disconnect(m_WindowSlot);
+    }
 }
 
 void ProcedureMain::OnEnter(ProcedureComponent& owner) {
@@ -41,6 +49,10 @@ void ProcedureMain::OnEnter(ProcedureComponent& owner) {
     PlayerService::Instance().InitData();
     ResetDataNode();
     SizeMainCamera();
+    if (fw::App* app = GameEntryBase::App(); app != nullptr && m_WindowApp == nullptr) {
+        m_WindowApp = app;
+        m_WindowSlot = app->OnWindowChanged.Connect([this] { SizeMainCamera(); });
+    }
     PlayerService::Instance().SetCurrentMergeMode(MergeMode::MergeWatermelon);
     OpenForms();
     if (fw::SoundComponent* sound = GameEntryBase::Sound()) {

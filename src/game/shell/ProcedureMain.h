@@ -6,6 +6,10 @@
 #include "framework/event/EventComponent.h"
 #include "game/shell/ProcedureBase.h"
 
+namespace fw {
+class App;
+}
+
 namespace tavrik {
 
 class GameStateChangeEventArgs;
@@ -20,6 +24,7 @@ public:
     // isTablet: whether the device is a tablet (none: a phone). cameraBaseHalfHeight: the main
     // camera's orthographic half-height, world units, at the UI's reference aspect.
     ProcedureMain(std::function<bool()> isTablet, float cameraBaseHalfHeight);
+    ~ProcedureMain() override;
 
     std::string_view Name() const override { return "ProcedureMain"; }
     void OnEnter(ProcedureComponent& owner) override;
@@ -27,8 +32,9 @@ public:
 
     // The main camera's orthographic half-height (world units) for a screen of screenPixels and
     // a UI canvas of referencePixels: base x screen height x reference width / (reference height
-    // x screen width), so the board keeps the width it has on the reference screen; base on a
-    // tablet, or when a size is not positive.
+    // x screen width), so the board keeps the width it has on the reference screen, but never
+    // less than base: a screen wider than the canvas shows the board at full height between the
+    // canvas's letterbox bars. Base on a tablet, or when a size is not positive.
     static float MainCameraSize(fw::Vec2 screenPixels, fw::Vec2 referencePixels, bool isTablet,
                                 float baseHalfHeight);
 
@@ -41,6 +47,9 @@ private:
     std::function<bool()> m_IsTablet;
     float m_CameraBaseHalfHeight;  // world units
     ProcedureComponent* m_Owner = nullptr;
+    // The camera follows the window's size from the first entry on, in every later phase too.
+    fw::App* m_WindowApp = nullptr;
+    int m_WindowSlot = 0;
 };
 
 }  // namespace tavrik

@@ -47,6 +47,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "unknown value \"middle\""},
         BadLayout{"missing_toggle_graphic", R"({"name": "F", "toggle": {"on": "Nope"}})",
                   "node 'F': field 'toggle/on': no child at 'Nope'"},
+        BadLayout{"empty_key", R"({"name": "F", "text": {"key": ""}})",
+                  "field 'key': expected a dictionary key"},
         BadLayout{"unknown_logic", R"({"name": "F", "logic": {"type": "NoSuchForm"}})",
                   "Unknown component type 'NoSuchForm'"}),
     [](const ::testing::TestParamInfo<BadLayout>& p) { return std::string(p.param.name); });
@@ -80,6 +82,32 @@ TEST(LayoutReader, BuildsTheTreeAndCopiesFromTheDescription) {
     EXPECT_EQ(text->OutlineColor(), fw::Color::FromHex("#112233"));
     // A node without "rect" fills its parent.
     EXPECT_EQ(root->GetComponent<fw::RectTransform>()->AnchorMax(), (fw::Vec2{1.f, 1.f}));
+}
+
+// A keyed text shows the dictionary's text; without a dictionary its "text", else the key; a
+// text set by code later is no longer the key's. Buttons carry their key roles.
+TEST(LayoutReader, KeyedTextsAndKeyRoles) {
+    const char* layout = R"({"name": "F", "children": [
+        {"name": "Title", "text": {"key": "F.Title", "text": "Titel"}},
+        {"name": "Bare", "text": {"key": "F.Bare"}},
+        {"name": "Ok", "button": {"onClick": "Ok", "submit": true, "cancel": true}},
+        {"name": "Go", "button": {"onClick": "Go"}}]})";
+    fw::UiLayoutContext ctx;
+    ctx.localize = [](std::string_view key) { return "<" + std::string(key) + ">"; };
+    auto root = fw::UiLayoutReader::BuildFromText(layout, ctx);
+    fw::Text* title = root->Find("Title")->GetComponent<fw::Text>();
+    EXPECT_EQ(title->GetText(), "<F.Title>");
+    EXPECT_EQ(title->Key(), "F.Title");
+    title->SetText("42");
+    EXPECT_EQ(title->Key(), "");
+    EXPECT_TRUE(root->Find("Ok")->GetComponent<fw::Button>()->IsSubmit());
+    EXPECT_TRUE(root->Find("Ok")->GetComponent<fw::Button>()->IsCancel());
+    EXPECT_FALSE(root->Find("Go")->GetComponent<fw::Button>()->IsSubmit());
+    EXPECT_FALSE(root->Find("Go")->GetComponent<fw::Button>()->IsCancel());
+
+    auto plain = fw::UiLayoutReader::BuildFromText(layout, fw::UiLayoutContext{});
+    EXPECT_EQ(plain->Find("Title")->GetComponent<fw::Text>()->GetText(), "Titel");
+    EXPECT_EQ(plain->Find("Bare")->GetComponent<fw::Text>()->GetText(), "F.Bare");
 }
 
 TEST(RectTransform, AnchorsPivotOffsetsAndTurnsCompose) {

@@ -27,10 +27,12 @@
 #include "game/screens/HomeForm.h"
 #include "game/screens/SmallForms.h"
 #include "game/shell/ADSetting.h"
+#include "game/ui/GameText.h"
 #include "game/ui/GameUiTypes.h"
 #include "game/ui/SoundExtension.h"
 #include "game/ui/UGuiGroupHelper.h"
 #include "game/ui/UIExtension.h"
+#include "support/TestLanguage.h"
 #include "support/UiDriver.h"
 
 namespace formtest {
@@ -95,6 +97,7 @@ public:
         tavrik::HomeForm::Register();
         tavrik::BoardForms::Register();
         fw::UIComponentDef def;
+        def.localize = tavrik::GameText::Localizer();
         def.groupHelper = [](const std::string&) {
             return std::make_unique<tavrik::UGuiGroupHelper>();
         };
@@ -103,15 +106,7 @@ public:
         m_Ui->AddUIGroup("Second", 1);
         m_Ui->AddUIGroup("Third", 2);
         R::UI() = m_Ui.get();
-        fw::LocalizationDef locDef;
-        locDef.language = fw::Language::ChineseSimplified;
-        m_Localization = std::make_unique<fw::LocalizationComponent>(locDef);
-        {
-            std::ifstream dictionary(boardtest::BoardRig::Source("assets/config/dictionary.xml"));
-            std::stringstream text;
-            text << dictionary.rdbuf();
-            EXPECT_TRUE(m_Localization->ParseData(text.str()));
-        }
+        m_Localization = fwtest::GameDictionary();
         R::Localization() = m_Localization.get();
         m_Driver = std::make_unique<fwtest::UiDriver>(board.App(), *m_Ui);
 

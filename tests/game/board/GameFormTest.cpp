@@ -1,5 +1,6 @@
 #include "game/board/GameForm.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include "GameFormRig.h"
@@ -99,6 +100,81 @@ TEST_F(GameFormTest, FingerOnTheBoardSteersAndLiftingDrops) {
     EXPECT_EQ(events.Count(FruitEvent::Drop), 1);
     EXPECT_EQ(rig.Data().GetVector3(DataNodeKey::MousePos), fw::Vec3{});
     EXPECT_EQ(rig.board.completeDrops, 1);
+}
+
+// Keys and a controller steer and drop through a finger of their own, the same path as a touch.
+TEST_F(GameFormTest, KeysAndControllerSteerAndDropAsAFingerDoes) {
+    struct Case {
+        const char* name;
+        bool controller;
+        int steer;  // scancode or controller button
+        float direction;
+        int drop;
+        bool shaking;  // gravity mode: the arrows tilt and do not steer
+    };
+    const Case cases[] = {
+        {"Left arrow, Space", false, SDL_SCANCODE_LEFT, -1.f, SDL_SCANCODE_SPACE, false},
+        {"D, Enter", false, SDL_SCANCODE_D, 1.f, SDL_SCANCODE_RETURN, false},
+        {"d-pad left, A", true, SDL_CONTROLLER_BUTTON_DPAD_LEFT, -1.f, SDL_CONTROLLER_BUTTON_A,
+         false},
+        {"A during the gravity mode", false, SDL_SCANCODE_A, -1.f, SDL_SCANCODE_KP_ENTER, true},
+        {"Right arrow during the gravity mode", false, SDL_SCANCODE_RIGHT, 0.f, SDL_SCANCODE_SPACE,
+         true},
+    };
+    const auto push = [](bool controller, int code, bool down) {
+        SDL_Event e{};
+        if (controller) {
+            e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+            e.cbutton.button = static_cast<Uint8>(code);
+        } else {
+            e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+            e.key.keysym.scancode = static_cast<SDL_Scancode>(code);
+        }
+        SDL_PushEvent(&e);
+    };
+    const auto waitForFruit = [&] {
+        for (int i = 0; i < 300 && rig.board.Level()->WaitingFruit() == nullptr; ++i) {
+            rig.Run(1);
+        }
+        rig.Run(30);  // the new fruit has grown to its size
+        return rig.board.Level()->WaitingFruit();
+    };
+    int drops = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rig.board.Player().SetIsShakeState(c.shaking);
+        tavrik::FruitEntity* waiting = waitForFruit();
+        ASSERT_NE(waiting, nullptr);
+        const float x0 = waiting->GetNode()->WorldPosition().x;
+
+        push(c.controller, c.steer, true);
+        rig.Run(20);
+        // The keys' finger is down while they steer; tilting keys put none down.
+        EXPECT_EQ(Input().HasTouch(), c.direction != 0.f);
+        EXPECT_EQ(form->HasTouch(), c.direction != 0.f);
+        const float x1 = waiting->GetNode()->WorldPosition().x;
+        if (c.direction == 0.f) {
+            EXPECT_NEAR(x1, x0, 0.01f);
+            EXPECT_GT(Input().Acceleration().x, 0.2f);  // tilted instead
+        } else {
+            EXPECT_GT((x1 - x0) * c.direction, 0.5f);
+        }
+        push(c.controller, c.steer, false);
+        rig.Run(5);
+        EXPECT_EQ(events.Count(FruitEvent::Drop), drops);
+
+        push(c.controller, c.drop, true);
+        push(c.controller, c.drop, false);
+        rig.Run(5);
+        EXPECT_EQ(events.Count(FruitEvent::Drop), ++drops);
+        EXPECT_FALSE(Input().HasTouch());
+        rig.Run(40);  // the tilt settles back
+    }
+    // The mouse still steers after the keys.
+    ASSERT_NE(waitForFruit(), nullptr);
+    Input().InjectDown(ScreenOf({0.f, 0.f, 0.f}));
+    rig.Run(1);
+    EXPECT_TRUE(form->HasTouch());
 }
 
 TEST_F(GameFormTest, FruitsAppearAtTheHeightOfTheScreensBirthMarker) {

@@ -31,6 +31,7 @@
 #include "game/shell/GMConfigComponent.h"
 #include "game/shell/GameEntryBase.h"
 #include "support/TempDir.h"
+#include "support/TestLanguage.h"
 
 namespace platformtest {
 
@@ -121,6 +122,7 @@ protected:
         tavrik::GameEntryBase::Timer() = &m_Timer;
         tavrik::GameEntryBase::DataTable() = &m_Tables;
         tavrik::GameEntryBase::GmConfig() = &m_Config;
+        tavrik::GameEntryBase::Localization() = m_Localization.get();
         m_Config.SetDataDirectory(m_Dir.Path());
     }
 
@@ -222,6 +224,8 @@ protected:
     fw::TimerComponent m_Timer;
     fw::DataTableComponent m_Tables;
     tavrik::GMConfigComponent m_Config;
+    // The game's dictionary, in the rigs' language: hints are looked up by key.
+    std::unique_ptr<fw::LocalizationComponent> m_Localization = fwtest::GameDictionary();
     fw::DataTable<tavrik::GMQXStatisticsInfo>* m_Statistics = nullptr;
     fw::DataTable<tavrik::GMQXAdvertisingInfo>* m_Advertising = nullptr;
     std::unique_ptr<ConditionGateway> m_Gateway;

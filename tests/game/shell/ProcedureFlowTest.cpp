@@ -47,7 +47,7 @@ TEST(ProcedureLaunch, KeepsOfferedLanguagesAndReplacesOthersWithEnglish) {
         const char* storedAfter;  // nullptr: still nothing stored
     };
     const Case cases[] = {
-        {nullptr, fw::Language::English, nullptr},
+        {nullptr, fw::Language::ChineseSimplified, nullptr},  // the tests' locale, zh_CN
         {"Japanese", fw::Language::English, "English"},
         {"Klingon", fw::Language::English, "English"},
         {"Korean", fw::Language::Korean, "Korean"},
@@ -165,7 +165,9 @@ TEST(ProcedureMain, CameraHalfHeightKeepsTheReferenceWidth) {
         {{1080.f, 2340.f}, {720.f, 1280.f}, false, 7.3125f},
         {{1080.f, 2340.f}, {1080.f, 1920.f}, false, 7.3125f},
         {{1080.f, 1920.f}, {1080.f, 1920.f}, false, 6.f},
-        {{1536.f, 2048.f}, {1080.f, 1920.f}, false, 4.5f},
+        // Wider than the canvas: the board at full height between the letterbox bars.
+        {{1536.f, 2048.f}, {1080.f, 1920.f}, false, 6.f},
+        {{1000.f, 600.f}, {1080.f, 1920.f}, false, 6.f},
         {{1536.f, 2048.f}, {1080.f, 1920.f}, true, 6.f},
         {{1080.f, 2340.f}, {720.f, 1280.f}, true, 6.f},
         {{0.f, 0.f}, {1080.f, 1920.f}, false, 6.f},

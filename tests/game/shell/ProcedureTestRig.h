@@ -141,6 +141,8 @@ public:
         // More configuration values over the shipped ones: key -> JSON value text
         // ({"StayLineLoseTime", "1.5"}).
         std::map<std::string, std::string> config;
+        // Game options of the command line ({"language", "en"}).
+        std::map<std::string, std::string> extra;
     };
 
     AppRig() : AppRig(Options{}) {}
@@ -160,6 +162,7 @@ public:
         o.windowWidth = options.width;
         o.windowHeight = options.height;
         o.seed = 11;
+        o.extra = options.extra;
         if (options.loadingTime) {
             options.config["LoadingTime"] = std::to_string(*options.loadingTime);
         }

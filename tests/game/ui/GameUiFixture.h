@@ -19,10 +19,12 @@
 #include "framework/ui/UIComponent.h"
 #include "game/config/GMUIFormInfo.h"
 #include "game/shell/GameEntryBase.h"
+#include "game/ui/GameText.h"
 #include "game/ui/GameUiTypes.h"
 #include "game/ui/UGuiGroupHelper.h"
 #include "game/ui/UIUtils.h"
 #include "support/TempDir.h"
+#include "support/TestLanguage.h"
 #include "support/UiDriver.h"
 
 namespace gameuitest {
@@ -58,15 +60,14 @@ protected:
         m_Resources->Attach(*m_App);
         m_Routines = std::make_unique<fw::RoutineRunner>(*m_App);
         m_Tweens = std::make_unique<fw::TweenManager>(*m_App);
-        fw::LocalizationDef locDef;
-        locDef.language = fw::Language::ChineseSimplified;
-        m_Localization = std::make_unique<fw::LocalizationComponent>(locDef);
+        m_Localization = fwtest::GameDictionary();
         m_Tables = std::make_unique<fw::DataTableComponent>();
         m_Tables->RegisterDataRowType<tavrik::GMUIFormInfo>("Tavrik.GMUIFormInfo");
         auto& table = m_Tables->CreateDataTable<tavrik::GMUIFormInfo>();
         table.ParseText(ReadFile(std::string(FRUVIA_SOURCE_DIR) + "/assets/tables/UIFormInfo.txt"),
                         "UIFormInfo.txt");
         fw::UIComponentDef def;
+        def.localize = tavrik::GameText::Localizer();
         def.groupHelper = [](const std::string&) {
             return std::make_unique<tavrik::UGuiGroupHelper>();
         };

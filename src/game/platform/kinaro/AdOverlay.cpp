@@ -17,6 +17,7 @@
 #include "framework/ui/RectTransform.h"
 #include "framework/ui/UIComponent.h"
 #include "game/shell/GameEntryBase.h"
+#include "game/ui/GameText.h"
 
 namespace tavrik {
 
@@ -45,11 +46,11 @@ void FillRect(SDL_Renderer* renderer, const SDL_FRect& r, SDL_Color c) {
 const char* Headline(AdOverlayKind kind) {
     switch (kind) {
         case AdOverlayKind::RewardVideo:
-            return "观看完整视频即可领取奖励";
+            return "AdOverlay.Headline.RewardVideo";
         case AdOverlayKind::FullScreenVideo:
-            return "精彩视频推荐";
+            return "AdOverlay.Headline.FullScreenVideo";
         case AdOverlayKind::Splash:
-            return "水果合成 · 好玩停不下来";
+            return "AdOverlay.Headline.Splash";
     }
     return "";
 }
@@ -176,8 +177,7 @@ AdOverlay::Button AdOverlay::HitTest(fw::Vec2 position) const {
 }
 
 void AdOverlay::HandleTouch() {
-    const fw::Touch* captured =
-        m_App != nullptr ? m_App->GetInput().CapturedTouch(this) : nullptr;
+    const fw::Touch* captured = m_App != nullptr ? m_App->GetInput().CapturedTouch(this) : nullptr;
     if (captured == nullptr) {
         return;
     }
@@ -264,8 +264,10 @@ void AdOverlay::Draw(SDL_Renderer* renderer) {
     const float icon = 280.f * s;
     DrawSprite(renderer, "icon_video",
                SDL_FRect{cardCentre.x - icon * 0.5f, l.card.y + 240.f * s, icon, icon});
-    DrawText(Headline(m_Def.kind), 56, {cardCentre.x, l.card.y + 640.f * s}, {0.5f, 0.5f}, s);
-    DrawText("广告", 36, {l.card.x + 36.f * s, l.card.y + 30.f * s}, {0.f, 0.f}, s);
+    DrawText(GameText::Get(Headline(m_Def.kind)), 56, {cardCentre.x, l.card.y + 640.f * s},
+             {0.5f, 0.5f}, s);
+    DrawText(GameText::Get("AdOverlay.Badge"), 36, {l.card.x + 36.f * s, l.card.y + 30.f * s},
+             {0.f, 0.f}, s);
     const float total = std::max(0.001f, m_Def.seconds);
     const float done = std::clamp(1.f - Remaining() / total, 0.f, 1.f);
     const SDL_FRect track{l.card.x + 80.f * s, l.card.y + 900.f * s, l.card.w - 160.f * s,
@@ -277,20 +279,21 @@ void AdOverlay::Draw(SDL_Renderer* renderer) {
         fw::Shapes::FillRoundedRect(renderer, fill, 7.f * s, fw::Color::Rgba8(120, 210, 90));
     }
     fw::Shapes::FillRoundedRect(renderer, l.bar, 60.f * s, fw::Color::Rgba8(90, 190, 70));
-    DrawText("了解详情", 48, Centre(l.bar), {0.5f, 0.5f}, s);
+    DrawText(GameText::Get("AdOverlay.LearnMore"), 48, Centre(l.bar), {0.5f, 0.5f}, s);
 
     // Countdown and buttons.
     if (!m_Finished) {
         fw::Shapes::FillRoundedRect(renderer, l.timer, 45.f * s, fw::Color::Rgba8(0, 0, 0, 160));
         const int seconds = static_cast<int>(std::ceil(Remaining()));
-        DrawText(std::to_string(seconds) + " 秒", 44, Centre(l.timer), {0.5f, 0.5f}, s);
+        DrawText(GameText::Format("AdOverlay.Seconds", seconds), 44, Centre(l.timer), {0.5f, 0.5f},
+                 s);
         fw::Shapes::FillRoundedRect(renderer, l.skip, 45.f * s, fw::Color::Rgba8(0, 0, 0, 160));
-        DrawText("跳过", 44, Centre(l.skip), {0.5f, 0.5f}, s);
+        DrawText(GameText::Get("AdOverlay.Skip"), 44, Centre(l.skip), {0.5f, 0.5f}, s);
     } else if (ShowsClose()) {
         DrawSprite(renderer, "btn_close", l.close);
         if (m_Def.kind == AdOverlayKind::RewardVideo) {
-            DrawText("关闭即可领取奖励", 44, {l.close.x - 24.f * s, Centre(l.close).y}, {1.f, 0.5f},
-                     s);
+            DrawText(GameText::Get("AdOverlay.CloseForReward"), 44,
+                     {l.close.x - 24.f * s, Centre(l.close).y}, {1.f, 0.5f}, s);
         }
     }
 }

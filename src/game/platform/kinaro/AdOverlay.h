@@ -33,7 +33,7 @@ struct AdOverlayDef {
 // What the player did with the overlay. Each handler may destroy the overlay: it is called as
 // the overlay's last action.
 struct AdOverlayEvents {
-    std::function<void()> onClick;   // the ad's card or its "了解详情" bar was tapped
+    std::function<void()> onClick;   // the ad's card or its "learn more" bar was tapped
     std::function<void()> onSkip;    // the skip button, during the countdown
     std::function<void()> onFinish;  // the countdown ran out (once)
     std::function<void()> onClose;   // the close button after the countdown, or the auto close
@@ -75,7 +75,7 @@ public:
     struct Layout {
         float scale = 1.f;  // output pixels per canvas pixel
         SDL_FRect card{};   // the ad card
-        SDL_FRect bar{};    // the "了解详情" bar inside the card
+        SDL_FRect bar{};    // the "learn more" bar inside the card
         SDL_FRect skip{};   // skip button (countdown)
         SDL_FRect close{};  // close button (after the countdown)
         SDL_FRect timer{};  // countdown pill
