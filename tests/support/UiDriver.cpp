@@ -43,7 +43,11 @@ fw::Node& UiDriver::Require(std::string_view path) const {
 }
 
 fw::Vec2 UiDriver::ScreenCenter(std::string_view path) const {
-    return m_Ui.ScreenBoundsOf(Require(path)).Center();
+    return ScreenBounds(path).Center();
+}
+
+fw::UiRect UiDriver::ScreenBounds(std::string_view path) const {
+    return m_Ui.ScreenBoundsOf(Require(path));
 }
 
 void UiDriver::Tap(std::string_view path, int framesAfter) {

@@ -7,6 +7,7 @@
 
 #include "framework/core/Vector.h"
 #include "framework/render/ImageCheck.h"
+#include "framework/ui/UiRect.h"
 #include "support/TempDir.h"
 
 namespace fw {
@@ -31,6 +32,8 @@ public:
     fw::Node& Require(std::string_view path) const;
     // Centre of the node's rectangle on the screen, pixels.
     fw::Vec2 ScreenCenter(std::string_view path) const;
+    // The node's rectangle on the screen, pixels.
+    fw::UiRect ScreenBounds(std::string_view path) const;
 
     // Down at the node's centre, one frame, up, then framesAfter frames.
     void Tap(std::string_view path, int framesAfter = 1);

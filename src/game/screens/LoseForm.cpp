@@ -14,6 +14,7 @@
 #include "framework/tween/Tween.h"
 #include "framework/ui/CanvasGroup.h"
 #include "framework/ui/Image.h"
+#include "framework/ui/RectTransform.h"
 #include "framework/ui/Slider.h"
 #include "framework/ui/Text.h"
 #include "framework/ui/UIComponent.h"
@@ -105,11 +106,21 @@ void LoseForm::OnInit(const std::any& userData) {
     AddAction("OnReStartBtnClick", [this] { OnReStartBtnClick(); });
     AddAction("OnCloseClick", [this] { OnCloseClick(); });
     AddAction("OnReBornBtnClick", [this] { OnReBornBtnClick(); });
+    fw::Node* video = GetObject("Obj_ReBornCon");
+    fw::Node* restart = GetObject("Obj_ReStartCon");
+    fw::Node* restartText = GetObject("Obj_RestartText");
+    if (video && restart && restartText) {
+        m_RestartConPos = fw::RectTransform::Of(*restart).AnchoredPosition();
+        m_RestartTextPos = fw::RectTransform::Of(*restartText).AnchoredPosition();
+        m_CloseUp = fw::RectTransform::Of(*video).AnchoredPosition().y - m_RestartConPos.y;
+        m_RowsKnown = true;
+    }
 }
 
 void LoseForm::OnOpen(const std::any& userData) {
     UGuiForm::OnOpen(userData);
-    m_Finished = false;
+    m_Settled = false;
+    m_Answered = false;
     if (const auto* data = std::any_cast<LoseData>(&userData)) {
         m_LoseData = *data;
     } else {
@@ -123,6 +134,10 @@ void LoseForm::OnOpen(const std::any& userData) {
     PlayerService* player = FormServices::Player();
     const MergeMode mode = FormServices::Mode();
     m_BestBefore = player ? BestOfMode(player->UserData(), mode) : 0;
+    fw::DataNodeComponent* data = GameEntryBase::DataNode();
+    const bool revived = data && data->GetInt(DataNodeKey::RebornTime) != 0;
+    FinishGame();
+    const std::int32_t bestAfter = std::max(m_BestBefore, score);
 
     // The count-up.
     fw::Text* scoreText = FindText("Text_Score");
@@ -145,8 +160,7 @@ void LoseForm::OnOpen(const std::any& userData) {
         DrawBeatShare(tables ? tables->GetDataTable<GMRankInfo>() : nullptr, mode, score);
     SetText(FindText("Text_Beat"), Format(kBeatText, std::to_string(share)));
 
-    fw::DataNodeComponent* data = GameEntryBase::DataNode();
-    SetActiveReBornCon(!data || data->GetInt(DataNodeKey::RebornTime) == 0);
+    SetActiveReBornCon(!revived);
     SetText(FindText("Text_ScoreRecords"), ScoreRecordsText());
 
     StartRoutine(ShowBeatLine());
@@ -156,9 +170,10 @@ void LoseForm::OnOpen(const std::any& userData) {
     // The bars, then the badge.
     if (fw::Node* best = GetObject("Slider_Progres_Best")) {
         if (auto* slider = best->GetComponent<fw::Slider>()) {
-            slider->SetValue(BarValue(m_BestBefore));
+            slider->SetValue(BarValue(bestAfter));
         }
     }
+    UpdataText("Text_BestScore", bestAfter);
     if (fw::Node* present = GetObject("Slider_Progres_Present")) {
         if (auto* slider = present->GetComponent<fw::Slider>()) {
             slider->SetValue(0.f);
@@ -290,15 +305,26 @@ void LoseForm::SetActiveReBornCon(bool show) {
     } else {
         HideObject("Obj_ReBornCon");
     }
+    if (!m_RowsKnown) {
+        return;
+    }
+    // The rows below close up where the video button is missing.
+    const fw::Vec2 shift{0.f, show ? 0.f : m_CloseUp};
+    if (fw::Node* restart = GetObject("Obj_ReStartCon")) {
+        fw::RectTransform::Of(*restart).SetAnchoredPosition(m_RestartConPos + shift);
+    }
+    if (fw::Node* restartText = GetObject("Obj_RestartText")) {
+        fw::RectTransform::Of(*restartText).SetAnchoredPosition(m_RestartTextPos + shift);
+    }
 }
 
 // --- Buttons ----------------------------------------------------------------------------------
 
-bool LoseForm::FinishGame() {
-    if (m_Finished || !m_LoseData) {
-        return false;
+void LoseForm::FinishGame() {
+    if (m_Settled || !m_LoseData) {
+        return;
     }
-    m_Finished = true;
+    m_Settled = true;
     if (PlayerService* player = FormServices::Player()) {
         const std::int32_t score = m_LoseData->Score;
         if (player->CurrentMergeMode() == MergeMode::MergeSesame) {
@@ -313,6 +339,13 @@ bool LoseForm::FinishGame() {
     if (fw::DataNodeComponent* data = GameEntryBase::DataNode()) {
         data->SetInt(DataNodeKey::RebornTime, 0);
     }
+}
+
+bool LoseForm::Answer() {
+    if (m_Answered) {
+        return false;
+    }
+    m_Answered = true;
     return true;
 }
 
@@ -324,7 +357,7 @@ void LoseForm::FireState(int gameState) {
 
 void LoseForm::OnCloseClick() {
     FormServices::PlayUISound(FormServices::kButtonSound);
-    if (!FinishGame()) {
+    if (!Answer()) {
         return;
     }
     FireState(static_cast<int>(GameState::Lose));
@@ -337,7 +370,7 @@ void LoseForm::OnCloseClick() {
 
 void LoseForm::OnContinueClick() {
     FormServices::PlayUISound(FormServices::kButtonSound);
-    if (!FinishGame()) {
+    if (!Answer()) {
         return;
     }
     FireState(static_cast<int>(GameState::Lose));
@@ -347,7 +380,7 @@ void LoseForm::OnContinueClick() {
 
 void LoseForm::OnReStartBtnClick() {
     FormServices::PlayUISound(FormServices::kButtonSound);
-    if (!FinishGame()) {
+    if (!Answer()) {
         return;
     }
     FireState(static_cast<int>(GameState::Lose));
@@ -372,7 +405,7 @@ void LoseForm::SendVideoEvent(std::string_view state) {
 
 void LoseForm::OnReBornBtnClick() {
     FormServices::PlayUISound(FormServices::kButtonSound);
-    if (m_Finished) {
+    if (m_Answered) {
         return;
     }
     SendVideoEvent("1");
@@ -382,7 +415,7 @@ void LoseForm::OnReBornBtnClick() {
         "LoseForm_OnReBornBtnClick",
         [this, self] {
             // Another button settled the game meanwhile: paying again would pay twice.
-            if (!self || !IsLive() || !FinishGame()) {
+            if (!self || !IsLive() || !Answer()) {
                 return;
             }
             SendVideoEvent("3");

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "framework/core/Vector.h"
 #include "framework/data/DataTable.h"
 #include "framework/routine/Routine.h"
 #include "game/config/GMRankInfo.h"
@@ -18,13 +19,16 @@ namespace tavrik {
 // (second loss) or by the revive offer. It counts the score up, tells what share of players the
 // score beats (a draw inside the rank table's range for the score), shows this game's score and
 // the mode's best on two bars with a new-record badge, and pays fertilizer: one per five points
-// (rounded up) with the restart button, five times as much after a rewarded video. Every way out
-// settles the game once: a better score becomes the mode's best, the finished game is counted
-// (PlayerService::LevelClear) and the data node "RebornTime" goes back to 0.
+// (rounded up) with the restart button, five times as much after a rewarded video. The game is
+// settled once, the moment the result appears, so that quitting the app on this screen loses
+// nothing: a better score becomes the mode's best, the finished game is counted
+// (PlayerService::LevelClear) and the data node "RebornTime" goes back to 0. The buttons then
+// only pay and move on, and only the first of them does anything.
 //
 // Layout children: Text_Score, Text_Beat, Text_ScoreRecords, Obj_ReBornCon (the video button's
 // container), Obj_ReStartCon, Obj_NewRecordIcon, Obj_RestartText, Slider_Progres_Present,
-// Slider_Progres_Best, Image_RunnerIcon (with a SpriteHelper, the runner's frames),
+// Slider_Progres_Best, Text_BestScore (the mode's best after this game, as a number),
+// Image_RunnerIcon (with a SpriteHelper, the runner's frames),
 // "ContinueContainer/Reward/Text (1)", "ContinueContainer/Btn_ReBornBtn/rewardText",
 // "ContinueContainer/MyFeiLiao/Image/Text".
 class LoseForm : public UGuiForm {
@@ -57,8 +61,10 @@ public:
     const std::optional<LoseData>& GetLoseData() const { return m_LoseData; }
     // The best score of the mode as stored when the screen opened.
     std::int32_t BestBefore() const { return m_BestBefore; }
-    // The game has been settled (a button was used).
-    bool IsFinished() const { return m_Finished; }
+    // The game has been settled (from the moment the screen opened).
+    bool IsSettled() const { return m_Settled; }
+    // A button has taken the player on (nothing more is paid).
+    bool IsAnswered() const { return m_Answered; }
 
     void OnInit(const std::any& userData) override;
     void OnOpen(const std::any& userData) override;
@@ -67,8 +73,10 @@ public:
     static void Register();
 
 private:
-    // The common part of every button; false when the game was settled already.
-    bool FinishGame();
+    // Stores a better best, counts the finished game and resets "RebornTime"; once per opening.
+    void FinishGame();
+    // Marks the screen as answered; false when a button was used already.
+    bool Answer();
     void FireState(int gameState);
     void SendAnalytics();
     static void SendVideoEvent(std::string_view state);
@@ -81,7 +89,14 @@ private:
     std::optional<LoseData> m_LoseData;
     std::int32_t m_RewardCount = 100;
     std::int32_t m_BestBefore = 0;
-    bool m_Finished = false;
+    // Where the restart row and the text under it sit with the video button shown, and how far
+    // they move up to close the gap when it is not offered.
+    fw::Vec2 m_RestartConPos;
+    fw::Vec2 m_RestartTextPos;
+    float m_CloseUp = 0.f;
+    bool m_RowsKnown = false;
+    bool m_Settled = false;
+    bool m_Answered = false;
 };
 
 }  // namespace tavrik

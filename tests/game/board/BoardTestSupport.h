@@ -219,6 +219,7 @@ public:
     fw::App& App() { return *m_App; }
     tavrik::GMConfigComponent& Config() { return m_Config; }
     fw::DataNodeComponent& Data() { return m_App->DataNode(); }
+    fw::SettingComponent& Setting() { return *m_Setting; }
     fw::EntityComponent& Entities() { return *m_Entity; }
     fw::PhysicsWorld& Physics() { return *m_Physics; }
     fw::Camera& Camera() { return *m_Camera; }

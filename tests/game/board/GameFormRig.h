@@ -7,6 +7,7 @@
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -105,6 +106,12 @@ public:
         fw::LocalizationDef locDef;
         locDef.language = fw::Language::ChineseSimplified;
         m_Localization = std::make_unique<fw::LocalizationComponent>(locDef);
+        {
+            std::ifstream dictionary(boardtest::BoardRig::Source("assets/config/dictionary.xml"));
+            std::stringstream text;
+            text << dictionary.rdbuf();
+            EXPECT_TRUE(m_Localization->ParseData(text.str()));
+        }
         R::Localization() = m_Localization.get();
         m_Driver = std::make_unique<fwtest::UiDriver>(board.App(), *m_Ui);
 

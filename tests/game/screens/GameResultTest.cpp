@@ -98,6 +98,9 @@ protected:
             ->Value();
     }
     std::string Text(const std::string& path) { return rig.Driver().TextOf("LoseForm/" + path); }
+    fw::Vec2 Center(const std::string& path) {
+        return rig.Driver().ScreenCenter("LoseForm/" + path);
+    }
     std::string HintText() {
         auto* hint = rig.Form<tavrik::HintForm>(UIFormId::HintForm);
         return hint && hint->CacheData() ? hint->CacheData()->HintStr : "";
@@ -115,7 +118,9 @@ TEST_F(GameResultTest, ANewBestCountsUpFillsTheBarsAndShowsTheBadge) {
     EXPECT_EQ(Text("ContinueContainer/Reward/Text (1)"), ": 247");
     EXPECT_EQ(Text("ContinueContainer/Btn_ReBornBtn/rewardText"), "1235");
     EXPECT_EQ(Text("ContinueContainer/MyFeiLiao/Image/Text"), "64");
-    EXPECT_FLOAT_EQ(Bar("Slider_Progres_Best"), 0.40f);
+    // The best after this game, as the bar and as a number.
+    EXPECT_FLOAT_EQ(Bar("Slider_Progres_Best"), 0.49f);
+    EXPECT_EQ(Text("Panel/Slider_Progres_BestRow/Text_BestScore"), "最高分 1234");
     EXPECT_FALSE(rig.Shown("LoseForm/Panel/Text_Beat"));
     EXPECT_FALSE(rig.Shown("LoseForm/ContinueContainer/Obj_RestartText"));
 
@@ -136,8 +141,25 @@ TEST_F(GameResultTest, ANewBestCountsUpFillsTheBarsAndShowsTheBadge) {
     rig.board.RunSeconds(1.f);
     EXPECT_TRUE(rig.Shown("LoseForm/ContinueContainer/Obj_RestartText"));
     EXPECT_NEAR(badge->GetAlpha(), 1.f, 0.01f);
-    // Nothing is settled before a button is pressed.
-    EXPECT_EQ(User().bestScore, 1000);
+}
+
+TEST_F(GameResultTest, TheGameIsSettledWhenTheResultAppearsSoQuittingLosesNothing) {
+    User().bestScore = 1000;
+    rig.Data().SetInt(tavrik::DataNodeKey::RebornTime, 1);
+    const int level = User().currentLevel;
+    LoseForm* form = OpenResult(1234);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(User().bestScore, 1234);
+    EXPECT_EQ(User().currentLevel, level + 1);
+    EXPECT_EQ(rig.Data().GetInt(tavrik::DataNodeKey::RebornTime), 0);
+    // Saved: the record survives the app stopping right now.
+    const auto stored = rig.board.Setting().GetObjectJson("UsetData");
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(nlohmann::json::parse(*stored).at("bestScore"), 1234);
+    // A button settles nothing a second time.
+    form->OnContinueClick();
+    rig.Run(2);
+    EXPECT_EQ(User().currentLevel, level + 1);
 }
 
 TEST_F(GameResultTest, RestartSettlesTheGameOnceAndPaysTheFertilizer) {
@@ -149,6 +171,9 @@ TEST_F(GameResultTest, RestartSettlesTheGameOnceAndPaysTheFertilizer) {
     ASSERT_NE(form, nullptr);
     EXPECT_FALSE(rig.Shown("LoseForm/ContinueContainer/Btn_ReBornBtn"))
         << "no five-fold video after a revive";
+    // The restart button takes the video button's place instead of leaving a gap.
+    EXPECT_NEAR(Center("ContinueContainer/Obj_ReStartCon").y,
+                Center("ContinueContainer/Btn_ReBornBtn").y, 0.5f);
     form->OnReStartBtnClick();
     form->OnReStartBtnClick();
     rig.Run(3);
@@ -159,6 +184,12 @@ TEST_F(GameResultTest, RestartSettlesTheGameOnceAndPaysTheFertilizer) {
     EXPECT_EQ(rig.Data().GetInt(tavrik::DataNodeKey::RebornTime), 0);
     EXPECT_EQ(rig.board.states, (std::vector<GameState>{GameState::Lose, GameState::StartGame}));
     EXPECT_EQ(HintText(), "恭喜！您获得 247 个");
+
+    // Offered again in the next game: the video button is back above the restart button.
+    ASSERT_NE(OpenResult(10), nullptr);
+    EXPECT_TRUE(rig.Shown("LoseForm/ContinueContainer/Btn_ReBornBtn"));
+    EXPECT_GT(Center("ContinueContainer/Obj_ReStartCon").y,
+              Center("ContinueContainer/Btn_ReBornBtn").y + 50.f);
 }
 
 TEST_F(GameResultTest, ALowerOrEqualScoreKeepsTheBest) {
@@ -187,7 +218,7 @@ TEST_F(GameResultTest, TheSesameModeKeepsItsOwnBest) {
     User().sesameBestScore = 300;
     LoseForm* form = OpenResult(400);
     ASSERT_NE(form, nullptr);
-    EXPECT_FLOAT_EQ(Bar("Slider_Progres_Best"), 0.12f);
+    EXPECT_FLOAT_EQ(Bar("Slider_Progres_Best"), 0.16f);
     form->OnContinueClick();
     EXPECT_EQ(User().sesameBestScore, 400);
     EXPECT_EQ(User().bestScore, 10);
@@ -207,9 +238,9 @@ TEST_F(GameResultTest, ScoreZeroPaysNothingButStillCongratulates) {
 
 TEST_F(GameResultTest, TheFiveFoldVideoPaysOnceEvenWhenAnotherButtonWasFaster) {
     User().mFeiLiaoCount = 0;
+    const int level = User().currentLevel;
     LoseForm* form = OpenResult(100);
     ASSERT_NE(form, nullptr);
-    const int level = User().currentLevel;
     form->OnReBornBtnClick();
     ASSERT_EQ(rig.platform.positions, std::vector<std::string>{"LoseForm_OnReBornBtnClick"});
     rig.platform.Answer(CallBackStatus::CALL_SUCCESS);
