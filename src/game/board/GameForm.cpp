@@ -122,6 +122,7 @@ void GameForm::OnOpen(const std::any& userData) {
     touchPos = {};
     count = 0;
     m_Score = 0;
+    m_LossDecided = false;
     if (fw::Text* score = FindText("Text_Score")) {
         score->SetText("0");
     }
@@ -726,6 +727,10 @@ void GameForm::OnOpenUIFormSuccess(fw::EventSender, const fw::OpenUIFormSuccessE
 }
 
 void GameForm::OnAddScore(fw::EventSender, const AddScoreEventArgs& e) {
+    // Merges still chaining after the loss would make the board disagree with the result.
+    if (m_LossDecided) {
+        return;
+    }
     m_Score += e.Score;
     if (fw::Text* score = FindText("Text_Score")) {
         score->SetText(std::to_string(m_Score));
@@ -787,6 +792,7 @@ void GameForm::OnGameStateChange(fw::EventSender, const GameStateChangeEventArgs
     }
     switch (e.gameState) {
         case GameState::OpenReborn: {
+            m_LossDecided = true;
             if (fw::DataNodeComponent* data = DataNode()) {
                 data->SetBool(DataNodeKey::CanMove, false);
             }
@@ -812,6 +818,9 @@ void GameForm::OnGameStateChange(fw::EventSender, const GameStateChangeEventArgs
             }
             RefreshBtn();
             Close(true);
+            break;
+        case GameState::Reborn:
+            m_LossDecided = false;
             break;
         case GameState::BackToMain:
             Close(true);

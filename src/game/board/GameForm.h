@@ -146,7 +146,9 @@ private:
     float hintAlpha = 0.f;
     float hintStayTime = 0.f;  // seconds
     bool hintTweenFlag = false;
-    bool m_IsHasReborn = false;       // the revive offer was opened in this game
+    bool m_IsHasReborn = false;  // the revive offer was opened in this game
+    // From the loss until a revive the score stands: the result and the payment use it.
+    bool m_LossDecided = false;
     std::vector<int> m_FruitItemIDs;  // serial ids of the fruit-bag entries asked for
     fw::Vec2 m_GravityBtnPos;         // anchored positions in the layout, canvas pixels
     fw::Vec2 m_GravityTextPos;

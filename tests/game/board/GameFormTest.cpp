@@ -383,6 +383,46 @@ TEST_F(GameFormTest, FirstLossOffersARevivalAndTheSecondShowsTheResult) {
     EXPECT_EQ(result->GetLoseData()->Score, 42);
 }
 
+TEST_F(GameFormTest, NothingScoresFromTheLossUntilARevive) {
+    rig.board.App().Event().Fire<tavrik::AddScoreEventArgs>(nullptr, 42);
+    // Two fruits of a kind meet just after the loss is decided: the merge must not score.
+    tavrik::FruitEntity* lower = LandedFruit(3, 0.f);
+    ASSERT_NE(lower, nullptr);
+    const int atLoss = form->Score();
+    ASSERT_GE(atLoss, 42);
+    const int upper = rig.board.ShowFruit(3, tavrik::FruitCreateType::Merge, {0.f, -2.4f, 0.f});
+    rig.board.Fire(tavrik::GameState::OpenReborn);
+    rig.board.RunSeconds(2.f);
+    ASSERT_EQ(rig.board.Fruit(upper), nullptr) << "the two fruits merged";
+    auto* reborn = rig.Form<tavrik::RebornForm>(UIFormId::RebornForm);
+    ASSERT_NE(reborn, nullptr);
+    EXPECT_EQ(reborn->GetLoseData()->Score, atLoss);
+    EXPECT_EQ(form->Score(), atLoss);
+    EXPECT_EQ(rig.Driver().TextOf("GameForm/ScoreBoard/Text_Score"), std::to_string(atLoss));
+
+    // Revived: play and scoring go on.
+    reborn->OnBtnRebornClick();
+    rig.platform.Answer(CallBackStatus::CALL_SUCCESS);
+    rig.Run(3);
+    rig.board.App().Event().Fire<tavrik::AddScoreEventArgs>(nullptr, 5);
+    rig.Run(1);
+    const int atEnd = atLoss + 5;
+    EXPECT_EQ(form->Score(), atEnd);
+
+    // The second loss: what the result shows, what is stored and what the board shows agree.
+    rig.board.Player().UserData().bestScore = 0;
+    rig.board.Fire(tavrik::GameState::OpenReborn);
+    rig.Run(2);
+    rig.board.App().Event().Fire<tavrik::AddScoreEventArgs>(nullptr, 100);
+    rig.Run(2);
+    auto* result = rig.Form<tavrik::LoseForm>(UIFormId::LoseForm);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->GetLoseData()->Score, atEnd);
+    EXPECT_EQ(form->Score(), atEnd);
+    EXPECT_EQ(rig.Driver().TextOf("GameForm/ScoreBoard/Text_Score"), std::to_string(atEnd));
+    EXPECT_EQ(rig.board.Player().UserData().bestScore, atEnd);
+}
+
 TEST_F(GameFormTest, EachGameStartsClean) {
     const int gamesBefore = rig.board.Player().UserData().historyGameTimes;
     form->Hummer();
