@@ -26,6 +26,10 @@ void FruitItem::OnInit(const std::any& userData) {
 
 void FruitItem::OnOpen(const std::any& userData) {
     UGuiForm::OnOpen(userData);
+    if (fw::EventComponent* events = GameEntryBase::Event(); events && !m_Subscribed) {
+        events->Subscribe(UIChangeEventArgs::EventId(), this, &FruitItem::OnUIChange);
+        m_Subscribed = true;
+    }
     const auto* data = std::any_cast<FruitData>(&userData);
     if (!data) {
         m_FruitData.reset();
@@ -52,14 +56,38 @@ void FruitItem::OnFruitClick() {
     if (fw::DataNodeComponent* data = GameEntryBase::DataNode()) {
         data->SetInt(DataNodeKey::ChangeFruitID, m_FruitData->FruitId);
     }
+    // The board spends the fruit when it accepts the change (a change right after a drop is
+    // refused) and then tells the entries to show the new count.
     if (fw::EventComponent* events = GameEntryBase::Event()) {
         events->Fire<FruitEventArgs>(this, FruitEvent::ChangeFruit);
     }
-    if (PlayerService* player = FormServices::Player()) {
-        player->ChangeFruitNum(m_FruitData->FruitId, -1);
+}
+
+void FruitItem::OnUIChange(fw::EventSender, const UIChangeEventArgs& e) {
+    if (e.uIChangeEvent != UIChangeEvent::FruitBagSpent || !m_FruitData) {
+        return;
     }
-    m_FruitData->FruitNums -= 1;
+    PlayerService* player = FormServices::Player();
+    const PlayerFruitData* bag = player ? player->PlayerFruitData() : nullptr;
+    if (!bag) {
+        return;
+    }
+    for (const FruitData& item : bag->MyFruit) {
+        if (item.FruitId == m_FruitData->FruitId) {
+            m_FruitData->FruitNums = item.FruitNums;
+        }
+    }
     ShowCount();
+}
+
+void FruitItem::OnClose(bool isShutdown, const std::any& userData) {
+    if (m_Subscribed) {
+        if (fw::EventComponent* events = GameEntryBase::Event()) {
+            events->Unsubscribe(UIChangeEventArgs::EventId(), this, &FruitItem::OnUIChange);
+        }
+        m_Subscribed = false;
+    }
+    UGuiForm::OnClose(isShutdown, userData);
 }
 
 }  // namespace tavrik

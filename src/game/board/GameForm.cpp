@@ -782,6 +782,7 @@ void GameForm::OnUIChange(fw::EventSender, const UIChangeEventArgs& e) {
             HideObject("MyFruitBagUINode");
             break;
         case UIChangeEvent::RefreshFeiLiao:
+        case UIChangeEvent::FruitBagSpent:
             break;
     }
 }

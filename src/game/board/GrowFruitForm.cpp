@@ -40,6 +40,11 @@ void GrowFruitForm::OnInit(const std::any& userData) {
 
 void GrowFruitForm::OnOpen(const std::any& userData) {
     UGuiForm::OnOpen(userData);
+    if (fw::EventComponent* events = GameEntryBase::Event(); events && !m_Subscribed) {
+        events->Subscribe(UIChangeEventArgs::EventId(), this, &GrowFruitForm::OnUIChange);
+        events->Subscribe(FruitEventArgs::EventId(), this, &GrowFruitForm::OnFruitEvent);
+        m_Subscribed = true;
+    }
     const int* value = std::any_cast<int>(&userData);
     if (!value) {
         fw::Log::Warning("GrowFruitForm: opened without the fruit id; nothing to grow.");
@@ -49,6 +54,37 @@ void GrowFruitForm::OnOpen(const std::any& userData) {
     m_Value = *value;
     UpdataImage(GetObject("Image_FruitBefore"), fruitPicPath + std::to_string(m_Value));
     UpdataImage(GetObject("Image_FruitAfter"), fruitPicPath + std::to_string(m_Value + 1));
+}
+
+void GrowFruitForm::OnClose(bool isShutdown, const std::any& userData) {
+    if (m_Subscribed) {
+        if (fw::EventComponent* events = GameEntryBase::Event()) {
+            events->Unsubscribe(UIChangeEventArgs::EventId(), this, &GrowFruitForm::OnUIChange);
+            events->Unsubscribe(FruitEventArgs::EventId(), this, &GrowFruitForm::OnFruitEvent);
+        }
+        m_Subscribed = false;
+    }
+    UGuiForm::OnClose(isShutdown, userData);
+}
+
+// The board hides the grow button when the offered fruit is gone.
+void GrowFruitForm::OnUIChange(fw::EventSender, const UIChangeEventArgs& e) {
+    if (e.uIChangeEvent == UIChangeEvent::HideGrow) {
+        Withdraw();
+    }
+}
+
+// The in-game screen withdraws the offer when the hammer takes the offered fruit.
+void GrowFruitForm::OnFruitEvent(fw::EventSender, const FruitEventArgs& e) {
+    if (e.fruitEvent == FruitEvent::CancelGrow) {
+        Withdraw();
+    }
+}
+
+void GrowFruitForm::Withdraw() {
+    if (IsLive()) {
+        Close(true);
+    }
 }
 
 void GrowFruitForm::OnBtnCloseClick() {

@@ -451,10 +451,13 @@ void LevelEntity::ClearGrowOffer(bool hideButton) {
 }
 
 void LevelEntity::Grow() {
-    if (FruitEntity* fruit = currentGrowFruit.Get()) {
-        fruit->GrowThisFruit();
-    }
+    FruitEntity* fruit = currentGrowFruit.Get();
     currentGrowFruit = {};
+    // A fruit that merged or was hammered meanwhile is gone: nothing grows, no use is spent.
+    if (fruit == nullptr || fruit->IsMerge()) {
+        return;
+    }
+    fruit->GrowThisFruit();
     currentGrowFruitTimes += 1;
 }
 
@@ -470,7 +473,11 @@ void LevelEntity::ChangeFruit() {
         return;
     }
     currentChangeFruitTimes += 1;
-    waiting->ChangeThisFruit(BoardRegistry::DataNode().GetInt(DataNodeKey::ChangeFruitID));
+    const std::int32_t changeId = BoardRegistry::DataNode().GetInt(DataNodeKey::ChangeFruitID);
+    waiting->ChangeThisFruit(changeId);
+    // The bag's fruit is spent only now that the change was accepted.
+    PlayerService::Instance().ChangeFruitNum(changeId, -1);
+    BoardRegistry::Fire<UIChangeEventArgs>(this, UIChangeEvent::FruitBagSpent);
     if (currentChangeFruitTimes == allowed) {
         BoardRegistry::Fire<UIChangeEventArgs>(this, UIChangeEvent::HideFruitBag);
     }

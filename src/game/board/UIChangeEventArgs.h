@@ -12,6 +12,7 @@ enum class UIChangeEvent : std::int32_t {
     HideGrow = 1,        // hide the grow button
     RefreshFeiLiao = 2,  // the fertilizer count changed
     HideFruitBag = 3,    // the last allowed fruit-bag change was used
+    FruitBagSpent = 4,   // the board took a fruit from the bag: the entries show the new counts
 };
 
 // Tells the screens that an element must change. The fruit is named by its entity id, not held,

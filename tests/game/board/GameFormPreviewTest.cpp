@@ -139,16 +139,45 @@ TEST(FruitBag, EntriesSitInTheBagAndSpendTheirFruits) {
         }
     } counter{&changes};
     rig.board.App().Event().Subscribe(tavrik::FruitEventArgs::EventId(), &counter, &Counter::On);
-    for (int i = 0; i < 3; ++i) {
-        entry->OnFruitClick();
-    }
+    const auto held = [&] { return rig.board.Player().PlayerFruitData()->MyFruit[0].FruitNums; };
+    const auto shown = [&] {
+        return rig.Driver().TextOf("GameForm/MyFruitBagUINode/Content/FruitItem/Text_FruitNum");
+    };
+    const auto awaitWaiting = [&] {
+        return rig.Driver().WaitUntil(
+            [&] {
+                auto* w = rig.board.Level()->WaitingFruit();
+                return w && w->IsCompleteScale();
+            },
+            600);
+    };
+    ASSERT_TRUE(awaitWaiting());
+    entry->OnFruitClick();
+    rig.Run(2);
+    EXPECT_EQ(rig.Data().GetInt(tavrik::DataNodeKey::ChangeFruitID), 3);
+    EXPECT_EQ(held(), 1);
+    EXPECT_EQ(shown(), "1");
+
+    // Right after a drop no fruit waits: the change is refused and costs nothing.
+    ASSERT_TRUE(awaitWaiting());
+    rig.board.Fire(tavrik::FruitEvent::Drop);
+    rig.Run(2);
+    ASSERT_EQ(rig.board.Level()->WaitingFruit(), nullptr);
+    entry->OnFruitClick();
+    rig.Run(2);
+    EXPECT_EQ(held(), 1);
+    EXPECT_EQ(shown(), "1");
+
+    ASSERT_TRUE(awaitWaiting());
+    entry->OnFruitClick();
+    rig.Run(2);
+    EXPECT_EQ(held(), 0);
+    EXPECT_EQ(shown(), "0");
+    entry->OnFruitClick();
     rig.Run(2);
     rig.board.App().Event().UnsubscribeAll(&counter);
-    EXPECT_EQ(changes, 2) << "the third touch finds the entry spent";
-    EXPECT_EQ(rig.Data().GetInt(tavrik::DataNodeKey::ChangeFruitID), 3);
-    EXPECT_EQ(rig.board.Player().PlayerFruitData()->MyFruit[0].FruitNums, 0);
-    EXPECT_EQ(rig.Driver().TextOf("GameForm/MyFruitBagUINode/Content/FruitItem/Text_FruitNum"),
-              "0");
+    EXPECT_EQ(changes, 3) << "the last touch finds the entry spent";
+    EXPECT_EQ(held(), 0);
 
     // The entries go when the game ends; the sesame mode has no bag.
     rig.board.Fire(tavrik::GameState::BackToMain);

@@ -345,6 +345,27 @@ TEST_F(GameFormTest, GrowButtonSitsOnItsFruitAndOpensTheOffer) {
     ASSERT_NE(grow, nullptr);
     EXPECT_EQ(grow->Value(), 5);
     EXPECT_FALSE(button.ActiveInHierarchy());
+
+    // The fruit leaves the board (merged or hammered) while the video plays: the offer is
+    // withdrawn and the late success grows nothing.
+    for (const bool hammered : {true, false}) {
+        SCOPED_TRACE(hammered ? "hammered" : "merged");
+        rig.Open<tavrik::GrowFruitForm>(UIFormId::GrowFruitForm, std::any(5));
+        grow = rig.Form<tavrik::GrowFruitForm>(UIFormId::GrowFruitForm);
+        ASSERT_NE(grow, nullptr);
+        grow->OnBtnADClick();
+        if (hammered) {
+            rig.board.Fire(FruitEvent::CancelGrow);  // the hammer's withdrawal
+        } else {
+            rig.board.App().Event().Fire<tavrik::UIChangeEventArgs>(
+                nullptr, tavrik::UIChangeEvent::HideGrow);  // the board's, after a merge
+        }
+        rig.Run(2);
+        EXPECT_FALSE(rig.IsOpen(UIFormId::GrowFruitForm));
+        rig.platform.Answer(CallBackStatus::CALL_SUCCESS);
+        rig.Run(2);
+        EXPECT_EQ(events.Count(FruitEvent::Grow), 0);
+    }
 }
 
 TEST_F(GameFormTest, ScoreAddsUp) {

@@ -127,6 +127,37 @@ TEST(LevelFruits, TheFruitBagChangesTheWaitingFruitAFixedNumberOfTimes) {
     EXPECT_EQ(hides, 1);
 }
 
+TEST(LevelGrow, AnOfferWhoseFruitIsGoneGrowsNothingAndCostsNoUse) {
+    BoardRig rig;
+    rig.Config().GrowProbability = 100;
+    rig.Config().GrowUnlockLevel = 0;
+    rig.Config().GrowTimes = 2;
+    rig.Config().GrowMinLevel = 1;
+    rig.Config().GrowMaxLevel = 8;
+    LevelEntity* level = rig.ShowLevel();
+    // A 4 resting on a 5 can grow; a fruit held in the warning zone makes the board ask.
+    rig.ShowFruit(5, FruitCreateType::Merge, {0.f, -3.6f});
+    const int four = rig.ShowFruit(4, FruitCreateType::Merge, {0.f, -2.f});
+    const float zoneY = level->GetNode()->WorldPosition().y + level->WarningZone()->Offset().y;
+    const int held = rig.ShowFruit(9, FruitCreateType::Merge, {2.f, zoneY});
+    rig.Run(1);
+    rig.Fruit(held)->GetRigidbody()->SetGravityScale(0.f);
+    rig.Fruit(held)->GetRigidbody()->SetVelocity({0.f, 0.f});
+    rig.RunSeconds(1.5f);
+    rig.Fire(tavrik::FruitEvent::JudgeGrow);
+    rig.Run(2);
+    ASSERT_NE(level->CurrentGrowFruit(), nullptr);
+    ASSERT_EQ(level->CurrentGrowFruit()->Id(), four);
+
+    // The offered fruit is hammered while the video plays; the video then succeeds.
+    rig.Fruit(four)->RemoveThisFruit();
+    rig.Run(2);
+    rig.Fire(tavrik::FruitEvent::Grow);
+    rig.Run(2);
+    EXPECT_EQ(level->CurrentGrowFruitTimes(), 0);
+    EXPECT_EQ(rig.FruitsOfKind(5).size(), 1u) << "nothing grew";
+}
+
 TEST(LevelLadder, RaisesTheLineOnceAndClearsTheFruitsAtTheFinalLine) {
     BoardRig rig;
     LevelEntity* level = rig.ShowLevel();
