@@ -401,7 +401,6 @@ const std::vector<Field>& Fields() {
         TextField("TalkingDataAppId", &Base::TalkingDataAppId),
         TextField("TalkingDataTapAppId", &Base::TalkingDataTapAppId),
         TextField("EventAnalyticsAppKey", &Base::EventAnalyticsAppKey),
-        TokenField("AppVersion", &Base::AppVersion),
         TextAssetField("m_BuildInfoTextAsset", &GMConfigComponent::m_BuildInfoTextAsset),
         TextAssetField("m_DefaultDictionaryTextAsset",
                        &GMConfigComponent::m_DefaultDictionaryTextAsset),
@@ -592,9 +591,10 @@ void GMConfigComponent::LoadFile(const std::filesystem::path& path) {
     Json json;
     try {
         json = Json::parse(text);
-    } catch (const Json::parse_error& e) {
-        // nlohmann's text starts with its own id ("[json.exception.parse_error.101] "), then says
-        // "parse error at line L, column C: ...", which is what a person needs.
+    } catch (const Json::exception& e) {
+        // Syntax, and also a number JSON cannot hold (1e999, an out_of_range). nlohmann's text
+        // starts with its own id ("[json.exception.parse_error.101] "), then says "parse error
+        // at line L, column C: ...", which is what a person needs.
         std::string what = e.what();
         const auto close = what.find("] ");
         if (close != std::string::npos) {

@@ -152,7 +152,9 @@ public:
     std::string TalkingDataAppId;      // game-analytics id of IOS, Android_Qemt and Android_Mi
     std::string TalkingDataTapAppId;   // game-analytics id of Android_Tap
     std::string EventAnalyticsAppKey;  // application key of the event-analytics service
-    std::string AppVersion = "1.0.0";  // version text sent with every server request
+    // Version text sent with every server request: the program's own version, not a setting,
+    // so that the server and --version never disagree.
+    std::string AppVersion = FRUVIA_VERSION;
 
     // Every known publisher SDK setting, all empty.
     static std::map<std::string, std::string> DefaultKinaroSdkSettings();

@@ -99,7 +99,8 @@ TEST(GMConfigComponent, DefaultsWithoutAnyFile) {
     EXPECT_EQ(c.AesIV, "FruviaTavrikIV16");
     EXPECT_EQ(c.NetMaxInflatedReplySize, 4194304);
     EXPECT_FLOAT_EQ(c.WebRequestTimeout, 30.0f);
-    EXPECT_EQ(c.AppVersion, "1.0.0");
+    // The version sent to the server is the program's own (--version prints the same).
+    EXPECT_EQ(c.AppVersion, FRUVIA_VERSION);
     EXPECT_EQ(c.KinaroSdkSettings.count("RewardVideoCodeId"), 1u);
 }
 
@@ -171,7 +172,6 @@ TEST(GMConfigComponent, BadValuesAreErrorsNamingFileAndField) {
         {"TestServerUrl", "127.0.0.1:8766/"},
         {"ServerUrl", ""},
         {"ChannelName", "a\"b"},
-        {"AppVersion", ""},
         {"NetMaxInflatedReplySize", 0},
         {"WebRequestTimeout", 0},
         {"HintTweenSpeed", 0},
@@ -247,6 +247,14 @@ TEST_F(GMConfigComponentFiles, FileThatIsNotJsonNamesFileLineAndColumn) {
 
 TEST_F(GMConfigComponentFiles, MissingFileAndNonObjectAreErrors) {
     GMConfigComponent c;
+    // A number JSON cannot hold is malformed input like any other, and names the file.
+    const fs::path huge = Write("huge.json", "{\"StayLineLoseTime\": 1e999}");
+    try {
+        c.LoadFile(huge);
+        FAIL() << "no error";
+    } catch (const ConfigError& e) {
+        EXPECT_NE(std::string(e.what()).find(huge.string()), std::string::npos) << e.what();
+    }
     EXPECT_THROW(c.LoadFile(m_Dir / "absent.json"), ConfigError);
     EXPECT_THROW(c.LoadFile(Write("list.json", "[1, 2]")), ConfigError);
 }
