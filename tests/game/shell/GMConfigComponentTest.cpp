@@ -10,6 +10,7 @@
 
 #include "framework/log/Log.h"
 #include "game/shell/GMConfigComponent.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -18,36 +19,7 @@ using tavrik::ConfigError;
 using tavrik::GMConfigComponent;
 namespace fs = std::filesystem;
 
-// Captures framework log lines for the duration of a test.
-class LogCapture {
-public:
-    LogCapture() {
-        m_Handle = fw::Log::AddSink([this](fw::LogLevel level, std::string_view text) {
-            m_Lines.emplace_back(level, std::string(text));
-        });
-    }
-    ~LogCapture() { fw::Log::RemoveSink(m_Handle); }
-
-    bool Has(fw::LogLevel level, const std::string& text) const {
-        for (const auto& [l, t] : m_Lines) {
-            if (l == level && t.find(text) != std::string::npos) {
-                return true;
-            }
-        }
-        return false;
-    }
-    int Count(fw::LogLevel level) const {
-        int n = 0;
-        for (const auto& line : m_Lines) {
-            n += line.first == level ? 1 : 0;
-        }
-        return n;
-    }
-
-private:
-    int m_Handle = 0;
-    std::vector<std::pair<fw::LogLevel, std::string>> m_Lines;
-};
+using LogCapture = fwtest::LogCapture;
 
 // A fresh temporary directory per test, removed afterwards.
 class GMConfigComponentFiles : public ::testing::Test {
