@@ -187,6 +187,8 @@ public:
     std::string m_BuildInfoTextAsset;  // build information: a JSON object of values, or empty
     // The built-in dictionary, in the localisation component's format, or empty.
     std::string m_DefaultDictionaryTextAsset;
+    // Where that text was read from (for messages); empty when it was set in code.
+    std::string m_DefaultDictionarySource;
     // Every blocking advertisement succeeds at once without being shown; replaced by the server
     // conditions.
     bool SkipAd = false;

@@ -276,6 +276,11 @@ TEST_F(GMConfigComponentFiles, TextAssetsMayNameAFileBesideTheConfiguration) {
     GMConfigComponent c;
     c.LoadFile(file);
     EXPECT_EQ(c.m_DefaultDictionaryTextAsset, "<Dictionaries/>");
+    // A dictionary that does not parse is reported with its file.
+    LogCapture log;
+    EXPECT_FALSE(c.InitDefaultDictionary([](const std::string&) { return false; }));
+    EXPECT_TRUE(
+        log.Has(fw::LogLevel::Warning, (fs::path("cfg") / "dict" / "default.xml").string()));
     ASSERT_TRUE(c.InitBuildInfo());
     EXPECT_EQ(c.BuildInfo().at("Commit"), "abc");
     EXPECT_EQ(c.BuildInfo().at("Number"), "7");
