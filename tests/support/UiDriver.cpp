@@ -1,10 +1,12 @@
 #include "support/UiDriver.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
 
 #include "framework/app/App.h"
+#include "framework/app/Backend.h"
 #include "framework/scene/Node.h"
 #include "framework/ui/CanvasGroup.h"
 #include "framework/ui/Text.h"
@@ -48,6 +50,39 @@ fw::Vec2 UiDriver::ScreenCenter(std::string_view path) const {
 
 fw::UiRect UiDriver::ScreenBounds(std::string_view path) const {
     return m_Ui.ScreenBoundsOf(Require(path));
+}
+
+::testing::AssertionResult UiDriver::LooksRight(const std::vector<std::string>& paths) const {
+    if (fw::ImageCheck::IsBlank(Capture().get())) {
+        return ::testing::AssertionFailure() << "the frame is blank";
+    }
+    const fw::Vec2 screen = m_App.GetBackend().OutputSize();
+    constexpr float kSlack = 0.5f;  // pixels of rounding
+    std::vector<fw::UiRect> rects;
+    for (const std::string& path : paths) {
+        if (!IsVisible(path)) {
+            return ::testing::AssertionFailure() << path << " is not shown";
+        }
+        const fw::UiRect r = ScreenBounds(path);
+        if (r.Empty() || r.min.x < -kSlack || r.min.y < -kSlack || r.Max().x > screen.x + kSlack ||
+            r.Max().y > screen.y + kSlack) {
+            return ::testing::AssertionFailure()
+                   << path << " at (" << r.min.x << ", " << r.min.y << ") size " << r.size.x
+                   << " x " << r.size.y << " is not inside the " << screen.x << " x " << screen.y
+                   << " screen";
+        }
+        for (std::size_t i = 0; i < rects.size(); ++i) {
+            const fw::UiRect& o = rects[i];
+            const float w = std::min(r.Max().x, o.Max().x) - std::max(r.min.x, o.min.x);
+            const float h = std::min(r.Max().y, o.Max().y) - std::max(r.min.y, o.min.y);
+            if (w > kSlack && h > kSlack) {
+                return ::testing::AssertionFailure()
+                       << path << " overlaps " << paths[i] << " by " << w << " x " << h;
+            }
+        }
+        rects.push_back(r);
+    }
+    return ::testing::AssertionSuccess();
 }
 
 void UiDriver::Tap(std::string_view path, int framesAfter) {

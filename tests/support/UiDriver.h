@@ -1,9 +1,12 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "framework/core/Vector.h"
 #include "framework/render/ImageCheck.h"
@@ -50,6 +53,10 @@ public:
     void WaitFrames(int frames);
     // Runs frames until cond holds (checked before each frame); false after maxFrames.
     bool WaitUntil(const std::function<bool()>& cond, int maxFrames = 120);
+
+    // Looks the screen over as a player would: the frame drawn last is not blank, and each of
+    // the named elements is shown, lies inside the screen and overlaps none of the others.
+    ::testing::AssertionResult LooksRight(const std::vector<std::string>& paths) const;
 
     // The frame drawn last.
     fw::ImageCheck::SurfacePtr Capture() const;

@@ -888,7 +888,8 @@ std::shared_ptr<const nlohmann::json> UiLayoutReader::Parse(std::string_view tex
                                                             std::string_view source) {
     try {
         return std::make_shared<const nlohmann::json>(nlohmann::json::parse(text));
-    } catch (const nlohmann::json::parse_error& e) {
+    } catch (const nlohmann::json::exception& e) {
+        // Not only syntax: a number JSON cannot hold (1e999) is an out_of_range here.
         throw UiLayoutError(std::string(source) + ": not valid JSON: " + e.what());
     }
 }

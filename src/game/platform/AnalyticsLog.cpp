@@ -1,5 +1,6 @@
 #include "game/platform/AnalyticsLog.h"
 
+#include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -17,7 +18,12 @@ std::filesystem::path& DirectoryOverride() {
 }
 }  // namespace
 
-AnalyticsLog::AnalyticsLog(std::string fileName) : m_FileName(std::move(fileName)) {}
+AnalyticsLog::AnalyticsLog(std::string fileName, std::uintmax_t maxBytes, int keptFiles)
+    : m_FileName(std::move(fileName)),
+      m_MaxBytes(std::max<std::uintmax_t>(1, maxBytes)),
+      m_KeptFiles(std::max(0, keptFiles)) {}
+
+AnalyticsLog::~AnalyticsLog() = default;
 
 void AnalyticsLog::SetDirectory(std::filesystem::path directory) {
     DirectoryOverride() = std::move(directory);
@@ -52,18 +58,65 @@ void AnalyticsLog::Write(std::string_view event, const nlohmann::ordered_json& p
     line["time"] = GMTimeUtils::CurrentTime(true);
     line["event"] = std::string(event);
     line["parameters"] = parameters.is_null() ? nlohmann::ordered_json::object() : parameters;
+    // Replace ill-formed UTF-8 rather than throw: a parameter may come from anywhere.
+    const std::string text =
+        line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + '\n';
+    bool open = Open(file);
+    if (open && m_Size > 0 && m_Size + text.size() > m_MaxBytes) {
+        Rotate();
+        open = Open(file);
+    }
+    if (open) {
+        m_Out << text;
+        m_Out.flush();
+    }
+    if (!m_Out.good()) {
+        m_Out.close();
+        m_OpenFile.clear();
+        if (!m_Warned) {
+            m_Warned = true;
+            fw::Log::Warning("Analytics: cannot write " + file.string() +
+                             "; its events are dropped.");
+        }
+        return;
+    }
+    m_Size += text.size();
+}
+
+bool AnalyticsLog::Open(const std::filesystem::path& file) const {
     std::error_code ec;
+    // Reopened when the folder changed or the file was removed under the running game.
+    if (m_Out.is_open() && m_OpenFile == file && std::filesystem::exists(file, ec)) {
+        return true;
+    }
+    m_Out.close();
+    m_Out.clear();
     std::filesystem::create_directories(file.parent_path(), ec);
-    std::ofstream out(file, std::ios::app | std::ios::binary);
-    if (out) {
-        // Replace ill-formed UTF-8 rather than throw: a parameter may come from anywhere.
-        out << line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
-        out.flush();
+    m_Out.open(file, std::ios::app | std::ios::binary);
+    m_OpenFile = m_Out.is_open() ? file : std::filesystem::path();
+    const std::uintmax_t size = std::filesystem::file_size(file, ec);
+    m_Size = ec ? 0 : size;
+    return m_Out.is_open();
+}
+
+void AnalyticsLog::Rotate() const {
+    const std::filesystem::path file = m_OpenFile;
+    m_Out.close();
+    m_OpenFile.clear();
+    m_Size = 0;
+    std::error_code ec;
+    const auto aside = [&](int n) {
+        return std::filesystem::path(file.string() + "." + std::to_string(n));
+    };
+    if (m_KeptFiles == 0) {
+        std::filesystem::remove(file, ec);
+        return;
     }
-    if (!out && !m_Warned) {
-        m_Warned = true;
-        fw::Log::Warning("Analytics: cannot write " + file.string() + "; its events are dropped.");
+    std::filesystem::remove(aside(m_KeptFiles), ec);
+    for (int n = m_KeptFiles - 1; n >= 1; --n) {
+        std::filesystem::rename(aside(n), aside(n + 1), ec);
     }
+    std::filesystem::rename(file, aside(1), ec);
 }
 
 const AnalyticsLog& AnalyticsLog::EventAnalytics() {

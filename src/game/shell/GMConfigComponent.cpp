@@ -192,8 +192,12 @@ std::string ReadFruitList(const Json& v, const FieldContext& ctx, int minId, int
 }
 
 // A text asset: the text itself, or {"File": path} read relative to the config file.
-std::string ReadTextAsset(const Json& v, const FieldContext& ctx) {
+// The text, and in source where it came from (the file, or the configuration file itself).
+std::string ReadTextAsset(const Json& v, const FieldContext& ctx, std::string* source = nullptr) {
     if (v.is_string()) {
+        if (source) {
+            *source = ctx.source;
+        }
         return v.get<std::string>();
     }
     if (!v.is_object() || v.size() != 1 || !v.contains("File") || !v["File"].is_string()) {
@@ -206,6 +210,9 @@ std::string ReadTextAsset(const Json& v, const FieldContext& ctx) {
     std::string text;
     if (!ReadWholeFile(path, text)) {
         ctx.Fail("can not read the file '" + path.string() + "'");
+    }
+    if (source) {
+        *source = path.string();
     }
     return text;
 }
@@ -401,10 +408,11 @@ const std::vector<Field>& Fields() {
         TextField("TalkingDataAppId", &Base::TalkingDataAppId),
         TextField("TalkingDataTapAppId", &Base::TalkingDataTapAppId),
         TextField("EventAnalyticsAppKey", &Base::EventAnalyticsAppKey),
-        TokenField("AppVersion", &Base::AppVersion),
         TextAssetField("m_BuildInfoTextAsset", &GMConfigComponent::m_BuildInfoTextAsset),
-        TextAssetField("m_DefaultDictionaryTextAsset",
-                       &GMConfigComponent::m_DefaultDictionaryTextAsset),
+        {"m_DefaultDictionaryTextAsset",
+         [](GMConfigComponent& c, const Json& v, const FieldContext& ctx) {
+             c.m_DefaultDictionaryTextAsset = ReadTextAsset(v, ctx, &c.m_DefaultDictionarySource);
+         }},
         BoolField("SkipAd", &GMConfigComponent::SkipAd),
     };
     return fields;
@@ -592,9 +600,10 @@ void GMConfigComponent::LoadFile(const std::filesystem::path& path) {
     Json json;
     try {
         json = Json::parse(text);
-    } catch (const Json::parse_error& e) {
-        // nlohmann's text starts with its own id ("[json.exception.parse_error.101] "), then says
-        // "parse error at line L, column C: ...", which is what a person needs.
+    } catch (const Json::exception& e) {
+        // Syntax, and also a number JSON cannot hold (1e999, an out_of_range). nlohmann's text
+        // starts with its own id ("[json.exception.parse_error.101] "), then says "parse error
+        // at line L, column C: ...", which is what a person needs.
         std::string what = e.what();
         const auto close = what.find("] ");
         if (close != std::string::npos) {
@@ -656,6 +665,10 @@ bool GMConfigComponent::InitDefaultDictionary(const DictionaryParser& parser) {
         }
     }
     if (!parsed) {
+        if (!m_DefaultDictionarySource.empty()) {
+            fw::Log::Warning("The default dictionary from '" + m_DefaultDictionarySource +
+                             "' is not valid.");
+        }
         fw::Log::Warning("Parse default dictionary failure.");
     }
     return parsed;

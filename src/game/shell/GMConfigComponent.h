@@ -152,7 +152,9 @@ public:
     std::string TalkingDataAppId;      // game-analytics id of IOS, Android_Qemt and Android_Mi
     std::string TalkingDataTapAppId;   // game-analytics id of Android_Tap
     std::string EventAnalyticsAppKey;  // application key of the event-analytics service
-    std::string AppVersion = "1.0.0";  // version text sent with every server request
+    // Version text sent with every server request: the program's own version, not a setting,
+    // so that the server and --version never disagree.
+    std::string AppVersion = FRUVIA_VERSION;
 
     // Every known publisher SDK setting, all empty.
     static std::map<std::string, std::string> DefaultKinaroSdkSettings();
@@ -185,6 +187,8 @@ public:
     std::string m_BuildInfoTextAsset;  // build information: a JSON object of values, or empty
     // The built-in dictionary, in the localisation component's format, or empty.
     std::string m_DefaultDictionaryTextAsset;
+    // Where that text was read from (for messages); empty when it was set in code.
+    std::string m_DefaultDictionarySource;
     // Every blocking advertisement succeeds at once without being shown; replaced by the server
     // conditions.
     bool SkipAd = false;

@@ -8,29 +8,16 @@
 
 #include "framework/localization/LocalizationComponent.h"
 #include "framework/log/Log.h"
+#include "support/LogCapture.h"
 
 namespace {
 
 using fw::Language;
 using fw::LocalizationComponent;
 
-// Warning lines written while it lives.
-class WarningCapture {
-public:
-    WarningCapture()
-        : m_Handle(fw::Log::AddSink([this](fw::LogLevel level, std::string_view message) {
-              if (level == fw::LogLevel::Warning) {
-                  lines.emplace_back(message);
-              }
-          })) {}
-    ~WarningCapture() { fw::Log::RemoveSink(m_Handle); }
-    WarningCapture(const WarningCapture&) = delete;
-    WarningCapture& operator=(const WarningCapture&) = delete;
-
-    std::vector<std::string> lines;
-
-private:
-    int m_Handle;
+// The framework log's warnings while it lives.
+struct WarningCapture : fwtest::LogCapture {
+    WarningCapture() : fwtest::LogCapture(fw::LogLevel::Warning) {}
 };
 
 constexpr const char* kTwoLanguages = R"(<?xml version="1.0" encoding="UTF-8"?>
@@ -92,7 +79,7 @@ TEST(LocalizationComponent, LanguageByName) {
     EXPECT_FALSE(localization.SetLanguage(std::string_view("Klingon")));
     EXPECT_FALSE(localization.SetLanguage(std::string_view("english")));  // names are exact
     EXPECT_EQ(localization.GetLanguage(), Language::ChineseTraditional);
-    EXPECT_EQ(warnings.lines.size(), 2u);
+    EXPECT_EQ(warnings.Lines().size(), 2u);
     EXPECT_EQ(fw::ParseLanguage("Japanese"), Language::Japanese);
     EXPECT_EQ(fw::LanguageName(Language::English), "English");
 }
@@ -139,8 +126,8 @@ TEST(LocalizationComponent, ABadDictionaryTextFailsWholeAndNamesItsLine) {
             "<Dictionaries><Dictionary Language=\"English\"><String Key=\"kept\" Value=\"k\"/>"
             "</Dictionary></Dictionaries>"));
         EXPECT_FALSE(localization.ParseData(text));
-        ASSERT_EQ(warnings.lines.size(), 1u);
-        EXPECT_NE(warnings.lines[0].find(expected), std::string::npos) << warnings.lines[0];
+        ASSERT_EQ(warnings.Lines().size(), 1u);
+        EXPECT_NE(warnings.Lines()[0].find(expected), std::string::npos) << warnings.Lines()[0];
         EXPECT_EQ(localization.DictionaryCount(), 1u);
         EXPECT_FALSE(localization.HasRawString("a"));
     }
@@ -158,7 +145,7 @@ TEST(LocalizationComponent, RepeatingAKeyAlreadyHeldAddsNothing) {
                                "</Dictionary></Dictionaries>"));
     EXPECT_EQ(localization.GetString("a"), "old");
     EXPECT_FALSE(localization.HasRawString("b"));  // all or nothing
-    EXPECT_EQ(warnings.lines.size(), 1u);
+    EXPECT_EQ(warnings.Lines().size(), 1u);
     // The same key in another language is a different entry.
     EXPECT_TRUE(localization.AddRawString(Language::Korean, "a", "ko"));
     EXPECT_TRUE(localization.RemoveRawString("a"));
@@ -199,7 +186,7 @@ TEST(LocalizationComponent, TheShippedDictionaryParses) {
     WarningCapture warnings;
     LocalizationComponent localization({.language = Language::ChineseSimplified});
     ASSERT_TRUE(localization.ParseData(text.str()))
-        << (warnings.lines.empty() ? "" : warnings.lines[0]);
+        << (warnings.Lines().empty() ? "" : warnings.Lines()[0]);
     EXPECT_EQ(localization.GetString("Hint.AdLoadFailed"), "广告加载失败,请稍后再试");
     EXPECT_EQ(localization.GetString("Hint.FeiLiaoGain", 100), "+100肥料");
     const std::size_t chineseCount = localization.DictionaryCount();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "framework/log/Log.h"
+#include "support/LogCapture.h"
 
 namespace settings_test {
 
@@ -39,33 +40,7 @@ private:
     std::filesystem::path m_Path;
 };
 
-// Collects log lines written while it lives.
-class LogCapture {
-public:
-    LogCapture() {
-        m_Handle = fw::Log::AddSink([this](fw::LogLevel level, std::string_view line) {
-            m_Lines.emplace_back(level, std::string(line));
-        });
-    }
-    ~LogCapture() { fw::Log::RemoveSink(m_Handle); }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    // Lines of `level`, in order.
-    std::vector<std::string> At(fw::LogLevel level) const {
-        std::vector<std::string> lines;
-        for (const auto& [l, text] : m_Lines) {
-            if (l == level) {
-                lines.push_back(text);
-            }
-        }
-        return lines;
-    }
-
-private:
-    int m_Handle = 0;
-    std::vector<std::pair<fw::LogLevel, std::string>> m_Lines;
-};
+using LogCapture = fwtest::LogCapture;
 
 inline std::string ReadBytes(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);

@@ -36,6 +36,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, LayoutErrors,
     ::testing::Values(
         BadLayout{"not_json", "{", "not valid JSON"},
+        BadLayout{"number_out_of_range", R"({"name": "F", "rect": {"size": [1e999, 10]}})",
+                  "not valid JSON"},
         BadLayout{"unknown_key", R"({"name": "F", "imgae": {}})",
                   "node 'F': node: unknown field 'imgae'"},
         BadLayout{"deep_field",

@@ -43,35 +43,14 @@
 #include "game/player/PlayerService.h"
 #include "game/shell/GMConfigComponent.h"
 #include "game/shell/GameEntryBase.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 namespace boardtest {
 
-// Collects the framework log's lines of one level while it lives.
-class LogCapture {
-public:
-    explicit LogCapture(fw::LogLevel level = fw::LogLevel::Warning) {
-        m_Handle = fw::Log::AddSink([this, level](fw::LogLevel l, std::string_view line) {
-            if (l == level) {
-                m_Lines.emplace_back(line);
-            }
-        });
-    }
-    ~LogCapture() { fw::Log::RemoveSink(m_Handle); }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-    const std::vector<std::string>& Lines() const { return m_Lines; }
-    int Count(std::string_view part) const {
-        int n = 0;
-        for (const std::string& line : m_Lines) {
-            n += line.find(part) != std::string::npos ? 1 : 0;
-        }
-        return n;
-    }
-
-private:
-    int m_Handle = 0;
-    std::vector<std::string> m_Lines;
+// Warnings (or another level) of the framework log while it lives.
+struct LogCapture : fwtest::LogCapture {
+    explicit LogCapture(fw::LogLevel level = fw::LogLevel::Warning) : fwtest::LogCapture(level) {}
 };
 
 // The board as the game runs it, headless: an app of 540 x 960 pixels (9:16) with the registry

@@ -34,27 +34,35 @@ TEST_F(GameFormLook, InGameScreenInHammerMode) {
     }
     rig.Form<tavrik::GameForm>(UIFormId::GameForm)->OnBtnHummerClick();
     rig.Run(50);
-    rig.Shot("GameForm");
+    rig.Look("GameForm", {"GameForm/ScoreBoard", "GameForm/HammerUINode/Btn_Hammer",
+                          "GameForm/RiseRedLineUINode/Btn_RiseRedLine",
+                          "GameForm/GravityModelUINode/Btn_GravityMode"});
 }
 
 TEST_F(GameFormLook, PreviewOffer) {
     rig.Form<tavrik::ForeknowForm>(UIFormId::ForeknowForm)->OnForeknowClick();
     rig.Run(2);
-    rig.Shot("ForeknowForm");
+    const std::string panel = "ForeknowForm/TipContent/Panel/";
+    rig.Look("ForeknowForm",
+             {panel + "Header", panel + "Desc", panel + "GetFreeBtn", panel + "CloseBtn"});
 }
 
 TEST_F(GameFormLook, GrowOffer) {
     ASSERT_NE(rig.Open<tavrik::GrowFruitForm>(UIFormId::GrowFruitForm, std::any(4)), nullptr);
     rig.Run(3);
-    rig.Shot("GrowFruitForm");
+    const std::string panel = "GrowFruitForm/Panel/";
+    rig.Look("GrowFruitForm", {panel + "Header", panel + "Image_FruitBefore", panel + "Arrow",
+                               panel + "Image_FruitAfter", panel + "Desc", panel + "BtnAD"});
 }
 
 TEST_F(GameFormLook, GravityMode) {
     ASSERT_NE(rig.Open<tavrik::GravityModelForm>(UIFormId::GravityModelForm), nullptr);
-    rig.Run(20);
-    rig.Shot("GravityModelForm");
+    rig.Run(10);
+    const std::string panel = "GravityModelForm/TransfBg/";
+    rig.Look("GravityModelForm", {panel + "Title", panel + "Tip"});
     rig.board.RunSeconds(2.5f);
-    rig.Shot("GravityModelForm_Shaking");
+    // The explanation has flown into the corner icon.
+    rig.Look("GravityModelForm_Shaking", {"GravityModelForm/ShakeAnimator"});
 }
 
 }  // namespace

@@ -179,7 +179,13 @@ public:
     void Shot(const std::string& name) {
         const std::filesystem::path dir = std::filesystem::path(FRUVIA_BINARY_DIR) / "screenshots";
         std::filesystem::create_directories(dir);
-        board.App().GetBackend().SaveScreenshot((dir / (name + ".png")).string());
+        EXPECT_TRUE(board.App().GetBackend().SaveScreenshot((dir / (name + ".png")).string()));
+    }
+    // Saves the shot and checks what a look would: the frame shows something and the named
+    // elements are shown, inside the screen and apart.
+    void Look(const std::string& name, const std::vector<std::string>& elements) {
+        Shot(name);
+        EXPECT_TRUE(Driver().LooksRight(elements)) << name;
     }
 
     // The game-analytics events of that name sent so far: their parameters, in order.

@@ -9,27 +9,13 @@
 #include <vector>
 
 #include "framework/log/Log.h"
+#include "support/LogCapture.h"
 
 namespace configtest {
 
-// Collects the framework log's warnings while it lives.
-class WarningCapture {
-public:
-    WarningCapture() {
-        m_Handle = fw::Log::AddSink([this](fw::LogLevel level, std::string_view line) {
-            if (level == fw::LogLevel::Warning) {
-                m_Lines.emplace_back(line);
-            }
-        });
-    }
-    ~WarningCapture() { fw::Log::RemoveSink(m_Handle); }
-    WarningCapture(const WarningCapture&) = delete;
-    WarningCapture& operator=(const WarningCapture&) = delete;
-    const std::vector<std::string>& Lines() const { return m_Lines; }
-
-private:
-    int m_Handle = 0;
-    std::vector<std::string> m_Lines;
+// The framework log's warnings while it lives.
+struct WarningCapture : fwtest::LogCapture {
+    WarningCapture() : fwtest::LogCapture(fw::LogLevel::Warning) {}
 };
 
 inline std::string ReadFile(const std::filesystem::path& path) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -212,6 +214,42 @@ TEST_F(StatisticsServiceTest, TalkingDataStartsByChannelAndLogsEachEvent) {
                                std::pair{static_cast<tavrik::TDGAChannelSetting>(8), "IOS"}}) {
         EXPECT_EQ(tavrik::TalkingDataComponent::ChannelIdOf(channel), id);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StatisticsServiceTest, AnalyticsFilesRotateAtTheirSizeCapAndKeepAFewOldOnes) {
+    // A cap of 1000 bytes and two old files kept.
+    const tavrik::AnalyticsLog log("rotating.jsonl", 1000, 2);
+    const std::filesystem::path file = log.File();
+    for (int i = 0; i < 60; ++i) {
+        log.Write("Event" + std::to_string(i), {{"Payload", std::string(40, 'x')}});
+        // Every event is on disk at once (a crash loses nothing written).
+        ASSERT_TRUE(std::filesystem::exists(file));
+        EXPECT_LE(std::filesystem::file_size(file), 1000u) << i;
+    }
+    const auto old1 = std::filesystem::path(file.string() + ".1");
+    const auto old2 = std::filesystem::path(file.string() + ".2");
+    ASSERT_TRUE(std::filesystem::exists(old1));
+    ASSERT_TRUE(std::filesystem::exists(old2));
+    EXPECT_FALSE(std::filesystem::exists(file.string() + ".3"));
+    // Whole lines only, the newest event last in the current file, older ones in order.
+    const auto current = Lines(log);
+    ASSERT_FALSE(current.empty());
+    EXPECT_EQ(current.back().event, "Event59");
+    std::ifstream in(old1);
+    std::string last;
+    for (std::string line; std::getline(in, line);) {
+        last = nlohmann::json::parse(line).at("event").get<std::string>();
+    }
+    EXPECT_EQ(last, "Event" + std::to_string(59 - static_cast<int>(current.size())));
+
+    // A file removed under the running game (a player clearing logs) is made again.
+    std::filesystem::remove(file);
+    log.Write("After", {});
+    ASSERT_EQ(Lines(log).size(), 1u);
 }
 
 }  // namespace

@@ -24,6 +24,7 @@ using tavrik::HomeForm;
 using tavrik::UIExtension;
 using tavrik::UIFormId;
 
+constexpr const char* kItem0 = "HomeForm/TransfScrollRect/RectTransfContent/Item0";
 constexpr const char* kItem1 = "HomeForm/TransfScrollRect/RectTransfContent/Item1";
 constexpr const char* kSesameBtn =
     "HomeForm/TransfScrollRect/RectTransfContent/Item1/MergeSesameBtn";
@@ -274,15 +275,24 @@ TEST_F(HomeFormTest, Screenshots) {
     options.width = 720;
     options.height = 1280;
     Start(options);
+    // The fixed parts of the screen and the mode card in view.
+    const auto looksRight = [this](const std::string& item, const char* button) {
+        return m_Rig->Driver().LooksRight({"HomeForm/FeiLiaoBg", "HomeForm/Tagline",
+                                           "HomeForm/PlantingTreeBtn", "HomeForm/ShareBtn",
+                                           item + "/Card", item + "/" + button});
+    };
     SaveShot("home.png");
+    EXPECT_TRUE(looksRight(kItem0, "MergeWaterMelonBtn"));
     Home()->BtnArrowDown();
     m_Rig->Run(45);
     SaveShot("home_sesame_locked.png");
+    EXPECT_TRUE(looksRight(kItem1, "MergeSesameBtn"));
     tavrik::PlayerService::Instance().UserData().hasMergeWatermelon = true;
     Reopen();
     Home()->BtnArrowDown();
     m_Rig->Run(45);
     SaveShot("home_sesame.png");
+    EXPECT_TRUE(looksRight(kItem1, "MergeSesameBtn"));
 }
 
 }  // namespace

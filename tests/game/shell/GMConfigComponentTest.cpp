@@ -10,6 +10,7 @@
 
 #include "framework/log/Log.h"
 #include "game/shell/GMConfigComponent.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -18,36 +19,7 @@ using tavrik::ConfigError;
 using tavrik::GMConfigComponent;
 namespace fs = std::filesystem;
 
-// Captures framework log lines for the duration of a test.
-class LogCapture {
-public:
-    LogCapture() {
-        m_Handle = fw::Log::AddSink([this](fw::LogLevel level, std::string_view text) {
-            m_Lines.emplace_back(level, std::string(text));
-        });
-    }
-    ~LogCapture() { fw::Log::RemoveSink(m_Handle); }
-
-    bool Has(fw::LogLevel level, const std::string& text) const {
-        for (const auto& [l, t] : m_Lines) {
-            if (l == level && t.find(text) != std::string::npos) {
-                return true;
-            }
-        }
-        return false;
-    }
-    int Count(fw::LogLevel level) const {
-        int n = 0;
-        for (const auto& line : m_Lines) {
-            n += line.first == level ? 1 : 0;
-        }
-        return n;
-    }
-
-private:
-    int m_Handle = 0;
-    std::vector<std::pair<fw::LogLevel, std::string>> m_Lines;
-};
+using LogCapture = fwtest::LogCapture;
 
 // A fresh temporary directory per test, removed afterwards.
 class GMConfigComponentFiles : public ::testing::Test {
@@ -99,7 +71,8 @@ TEST(GMConfigComponent, DefaultsWithoutAnyFile) {
     EXPECT_EQ(c.AesIV, "FruviaTavrikIV16");
     EXPECT_EQ(c.NetMaxInflatedReplySize, 4194304);
     EXPECT_FLOAT_EQ(c.WebRequestTimeout, 30.0f);
-    EXPECT_EQ(c.AppVersion, "1.0.0");
+    // The version sent to the server is the program's own (--version prints the same).
+    EXPECT_EQ(c.AppVersion, FRUVIA_VERSION);
     EXPECT_EQ(c.KinaroSdkSettings.count("RewardVideoCodeId"), 1u);
 }
 
@@ -171,7 +144,6 @@ TEST(GMConfigComponent, BadValuesAreErrorsNamingFileAndField) {
         {"TestServerUrl", "127.0.0.1:8766/"},
         {"ServerUrl", ""},
         {"ChannelName", "a\"b"},
-        {"AppVersion", ""},
         {"NetMaxInflatedReplySize", 0},
         {"WebRequestTimeout", 0},
         {"HintTweenSpeed", 0},
@@ -247,6 +219,14 @@ TEST_F(GMConfigComponentFiles, FileThatIsNotJsonNamesFileLineAndColumn) {
 
 TEST_F(GMConfigComponentFiles, MissingFileAndNonObjectAreErrors) {
     GMConfigComponent c;
+    // A number JSON cannot hold is malformed input like any other, and names the file.
+    const fs::path huge = Write("huge.json", "{\"StayLineLoseTime\": 1e999}");
+    try {
+        c.LoadFile(huge);
+        FAIL() << "no error";
+    } catch (const ConfigError& e) {
+        EXPECT_NE(std::string(e.what()).find(huge.string()), std::string::npos) << e.what();
+    }
     EXPECT_THROW(c.LoadFile(m_Dir / "absent.json"), ConfigError);
     EXPECT_THROW(c.LoadFile(Write("list.json", "[1, 2]")), ConfigError);
 }
@@ -296,6 +276,11 @@ TEST_F(GMConfigComponentFiles, TextAssetsMayNameAFileBesideTheConfiguration) {
     GMConfigComponent c;
     c.LoadFile(file);
     EXPECT_EQ(c.m_DefaultDictionaryTextAsset, "<Dictionaries/>");
+    // A dictionary that does not parse is reported with its file.
+    LogCapture log;
+    EXPECT_FALSE(c.InitDefaultDictionary([](const std::string&) { return false; }));
+    EXPECT_TRUE(
+        log.Has(fw::LogLevel::Warning, (fs::path("cfg") / "dict" / "default.xml").string()));
     ASSERT_TRUE(c.InitBuildInfo());
     EXPECT_EQ(c.BuildInfo().at("Commit"), "abc");
     EXPECT_EQ(c.BuildInfo().at("Number"), "7");

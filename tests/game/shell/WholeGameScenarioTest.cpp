@@ -431,8 +431,10 @@ TEST_F(WholeGame, PlayReviveLoseRestartGoHomeAndKeepTheRecordsOverARestartOfTheA
         EXPECT_EQ(rig.Driver().TextOf(kResultReward), ": " + std::to_string(reward));
         EXPECT_FALSE(rig.Driver().IsVisible("LoseForm/ContinueContainer/Btn_ReBornBtn"))
             << "the five-fold video is not offered after a revive";
-        EXPECT_EQ(RebornTime(), 1) << "settled only when the player leaves the screen";
-        EXPECT_EQ(User().bestScore, 0) << "settled only when the player leaves the screen";
+        // Settled as the result appears: quitting the app now would lose nothing.
+        EXPECT_EQ(RebornTime(), 0);
+        EXPECT_EQ(User().bestScore, score);
+        EXPECT_EQ(User().currentLevel, levelAtStart + 1);
         Shot(rig, "4_result");
 
         // --- Restart: the best score is kept, the fertilizer paid, and a new game begins.

@@ -102,10 +102,13 @@ TEST_F(FormOpening, AFadeWhoseNodeDiesStopsTouchingIt) {
     auto node = std::make_unique<fw::Node>("N");
     auto& group = *node->AddComponent<fw::CanvasGroup>();
     group.SetAlpha(0.f);
-    m_Routines->Start(UIExtension::FadeToAlpha(group, 1.f, 1.f));
+    const fw::RoutineHandle fade = m_Routines->Start(UIExtension::FadeToAlpha(group, 1.f, 1.f));
+    m_App->RunFrames(5);
+    ASSERT_TRUE(m_Routines->IsRunning(fade));
     node.reset();
-    m_App->RunFrames(70);  // must not touch the dead group (ASan would tell)
-    SUCCEED();
+    // The fade ends on the next frame without touching the dead group (ASan would tell).
+    m_App->RunFrames(2);
+    EXPECT_FALSE(m_Routines->IsRunning(fade));
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "LogCapture.h"
+#include "support/LogCapture.h"
 
 namespace tavrik {
 
@@ -77,13 +77,13 @@ TEST_F(ClassFactoryTest, PicksTheConstructorMatchingTheArguments) {
     ASSERT_TRUE(made);
     EXPECT_EQ(made.Get<TimeHandler>()->label, "code7");
 
-    LogCapture log;
+    fwtest::LogCapture log;
     EXPECT_FALSE(ClassFactory::GetClassByName("TimeHandler", {std::any(7L)}));
     EXPECT_EQ(log.Count(fw::LogLevel::Warning), 1);
 }
 
 TEST_F(ClassFactoryTest, UnknownNamesGiveNothingAndAWarning) {
-    LogCapture log;
+    fwtest::LogCapture log;
     EXPECT_FALSE(ClassFactory::GetClassByName("Nope"));
     EXPECT_EQ(
         log.Count(fw::LogLevel::Warning, "ClassFactory: no class is registered as 'Tavrik.Nope'"),
@@ -122,7 +122,7 @@ TEST_F(ClassFactoryTest, ReadsJsonRecords) {
     EXPECT_EQ(login->name, "玩家");
     EXPECT_EQ(login->iconurl, "http://x/i.png");
 
-    LogCapture log;
+    fwtest::LogCapture log;
     EXPECT_FALSE(ClassFactory::GetClassByName<LoginRecord>("{not json"));
     EXPECT_FALSE(ClassFactory::GetClassByName<LoginRecord>(R"({"openid":1})"));
     EXPECT_FALSE(ClassFactory::GetClassByName<LoginRecord>(""));

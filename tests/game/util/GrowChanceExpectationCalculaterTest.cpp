@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "LogCapture.h"
+#include "support/LogCapture.h"
 
 namespace tavrik {
 namespace {
@@ -45,7 +45,7 @@ TEST(GrowChanceExpectationCalculater, ExpectedTriesAreExact) {
 }
 
 TEST(GrowChanceExpectationCalculater, LogsTheExpectationAndItsInverse) {
-    LogCapture log;
+    fwtest::LogCapture log;
     GrowChanceExpectationCalculater calc = Make("0.5", "0.5", "1");
     calc.CalculateExpectation();
     EXPECT_EQ(log.Count(fw::LogLevel::Info, "期望次数:1.5"), 1);
@@ -53,7 +53,7 @@ TEST(GrowChanceExpectationCalculater, LogsTheExpectationAndItsInverse) {
 }
 
 TEST(GrowChanceExpectationCalculater, StopsOnTextsThatAreNotDecimals) {
-    LogCapture log;
+    fwtest::LogCapture log;
     GrowChanceExpectationCalculater calc = Make("0.1", "abc", "1");
     calc.SExpectation = "previous";
     calc.CalculateExpectation();
@@ -63,7 +63,7 @@ TEST(GrowChanceExpectationCalculater, StopsOnTextsThatAreNotDecimals) {
 }
 
 TEST(GrowChanceExpectationCalculater, NoSuccessfulTryDoesNotDivideByZero) {
-    LogCapture log;
+    fwtest::LogCapture log;
     GrowChanceExpectationCalculater calc = Make("0", "0", "1");
     calc.CalculateExpectation();
     EXPECT_EQ(calc.SExpectation, "0");

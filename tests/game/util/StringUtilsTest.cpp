@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "LogCapture.h"
+#include "support/LogCapture.h"
 
 namespace tavrik {
 namespace {
@@ -394,7 +394,7 @@ TEST_F(StringUtilsTest, GetDictionaryMapsPiecesToTheirPositions) {
 }
 
 TEST_F(StringUtilsTest, GetKeyValArrayKeepsGoodPairsAndLogsBadPieces) {
-    LogCapture log;
+    fwtest::LogCapture log;
     const auto pairs = StringUtils::GetKeyValArray<int, int>("1|2&3|4&5");
     EXPECT_EQ(pairs, (std::vector<std::pair<int, int>>{{1, 2}, {3, 4}}));
     EXPECT_EQ(log.Count(fw::LogLevel::Error, "StringUtils.GetArray.keyValue.count is error"), 1);
@@ -404,7 +404,7 @@ TEST_F(StringUtilsTest, GetKeyValArrayKeepsGoodPairsAndLogsBadPieces) {
     EXPECT_EQ((StringUtils::GetKeyVal<std::string, float>("speed|1.5")),
               (std::pair<std::string, float>{"speed", 1.5f}));
     EXPECT_TRUE((StringUtils::GetKeyValArray<int, int>("")).empty());
-    EXPECT_EQ(log.lines.size(), 2u);
+    EXPECT_EQ(log.Entries().size(), 2u);
 }
 
 }  // namespace
