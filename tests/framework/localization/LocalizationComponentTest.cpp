@@ -210,10 +210,10 @@ TEST(LocalizationComponent, TakesTheXmlAroundTheStrings) {
         localization.ParseData("<Dictionaries>\n\n<Dictionary Language=\"English\">"
                                "<String Key=\"b\" Value=\"&#xD800;\"/>"
                                "</Dictionary></Dictionaries>"));
-    ASSERT_EQ(warnings.lines.size(), 1u);
-    EXPECT_NE(warnings.lines[0].find("line 3: character reference '&#xD800;' is not"),
+    ASSERT_EQ(warnings.Lines().size(), 1u);
+    EXPECT_NE(warnings.Lines()[0].find("line 3: character reference '&#xD800;' is not"),
               std::string::npos)
-        << warnings.lines[0];
+        << warnings.Lines()[0];
 }
 
 }  // namespace
