@@ -10,8 +10,13 @@
 //   Asleep: the settled pile, as between drops (Box2D lets it sleep).
 //   Awake:  every body woken before each frame (in both worlds), as while a drop shakes the
 //           pile; every touching pair then gets its stay callbacks.
-// BM_GameFrameRendered/Asleep/<fruits>: the same frame with the headless software renderer drawing
-// the board and the in-game screen (the default of --headless). Its draw_*_ms counters say what the
+// BM_GameFrameRendered/<Asleep|Awake>/<fruits>: the same frame with the headless software renderer
+// drawing the board and the in-game screen (the default of --headless); blit_ms is one full-screen
+// alpha-blended blit timed in the same run and frame_per_blit the frame against it. A still
+// (asleep) board draws nothing after its first frame; an awake one redraws the fruits over the
+// composed background and container; AwakeWhole/120 draws every frame whole, sprite by sprite
+// (how frames were drawn before they were drawn as far as they changed). Its draw_*_ms counters
+// say what the
 // board's largest sprites cost: the frame is timed again with the container art, then also the
 // background, then also every fruit sprite switched off, and the differences are reported.
 //
@@ -26,8 +31,10 @@
 #include <string>
 #include <vector>
 
+#include "BlitReference.h"
 #include "GameBoard.h"
 #include "RawWorldCopy.h"
+#include "framework/render/DrawQueue.h"
 #include "framework/render/SpriteRenderer.h"
 #include "framework/scene/Node.h"
 #include "game/board/FruitEntity.h"
@@ -131,10 +138,14 @@ void AddSpriteCosts(benchmark::State& state, GameBoard& board) {
     state.counters["draw_rest_ms"] = noFruits;
 }
 
-void BM_GameFrame(benchmark::State& state, bool awake, bool render) {
+void BM_GameFrame(benchmark::State& state, bool awake, bool render, bool whole) {
     GameBoard* board = BoardFor(state, render);
     if (!board) {
         return;
+    }
+    fw::DrawQueue* draw = render ? board->App().Draw() : nullptr;
+    if (draw) {
+        draw->SetLayerEnabled(!whole);
     }
     RawWorldCopy raw(board->World());
     SettleRaw(raw, awake ? raw.BodyCount() : board->AwakeBodies());
@@ -151,6 +162,9 @@ void BM_GameFrame(benchmark::State& state, bool awake, bool render) {
             GameBoard::WakeAll(board->World());
             GameBoard::WakeAll(raw.World());
         }
+        if (whole && draw) {
+            draw->Invalidate();
+        }
         const std::int64_t t0 = NowNanos();
         board->Frame();
         const std::int64_t t1 = NowNanos();
@@ -165,9 +179,20 @@ void BM_GameFrame(benchmark::State& state, bool awake, bool render) {
     state.counters["raw_us"] = rawNs / n / 1000.0;
     state.counters["ratio"] = rawNs > 0.0 ? gameNs / rawNs : 0.0;
     Describe(state, *board, raw);
+    if (render) {
+        // The yardstick in the same run, on the same screen; the frame after it is drawn whole.
+        const double blit =
+            fruviabench::FullScreenBlitMillis(board->App().GetBackend().Renderer(), 540, 960, 30);
+        board->App().Draw()->Invalidate();
+        state.counters["blit_ms"] = blit;
+        state.counters["frame_per_blit"] = blit > 0.0 ? gameNs / n * 1e-6 / blit : 0.0;
+    }
     AddBreakdown(state, *board, awake);
     if (render) {
         AddSpriteCosts(state, *board);
+    }
+    if (draw) {
+        draw->SetLayerEnabled(true);
     }
 }
 
@@ -183,7 +208,7 @@ void RegisterGameFrames() {
             bool awake;
         } kinds[] = {{"BM_GameFrame/Asleep", false}, {"BM_GameFrame/Awake", true}};
         for (const auto& k : kinds) {
-            benchmark::RegisterBenchmark(k.name, BM_GameFrame, k.awake, false)
+            benchmark::RegisterBenchmark(k.name, BM_GameFrame, k.awake, false, false)
                 ->Arg(fruits)
                 ->UseManualTime()
                 ->Iterations(k.awake ? 1500 : 3000)
@@ -191,12 +216,23 @@ void RegisterGameFrames() {
         }
     }
     for (int fruits : {30, 60, 120}) {
-        benchmark::RegisterBenchmark("BM_GameFrameRendered/Asleep", BM_GameFrame, false, true)
-            ->Arg(fruits)
-            ->UseManualTime()
-            ->Iterations(60)
-            ->Unit(benchmark::kMillisecond);
+        for (bool awake : {false, true}) {
+            benchmark::RegisterBenchmark(
+                awake ? "BM_GameFrameRendered/Awake" : "BM_GameFrameRendered/Asleep", BM_GameFrame,
+                awake, true, false)
+                ->Arg(fruits)
+                ->UseManualTime()
+                ->Iterations(60)
+                ->Unit(benchmark::kMillisecond);
+        }
     }
+    // Every frame drawn whole, sprite by sprite, as before frames were drawn as far as they
+    // changed: the side-by-side figure for the composed layers.
+    benchmark::RegisterBenchmark("BM_GameFrameRendered/AwakeWhole", BM_GameFrame, true, true, true)
+        ->Arg(120)
+        ->UseManualTime()
+        ->Iterations(60)
+        ->Unit(benchmark::kMillisecond);
 }
 
 // Instructions of the game frame and of the raw step, counted by callgrind: each block of frames

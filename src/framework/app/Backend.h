@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -24,6 +25,9 @@ public:
     virtual SDL_Window* Window() const { return nullptr; }
     // Size of the drawable area in pixels (may differ from the window size on high-DPI screens).
     virtual Vec2 OutputSize() const = 0;
+    // Pixel format of what is drawn into (SDL_PIXELFORMAT_*); textures that are composed and
+    // copied to the screen use it so they blend exactly the same way.
+    virtual std::uint32_t PixelFormat() const;
     // Shows the frame (window) or keeps it in the surface (headless).
     virtual void Present() = 0;
     // Saves what was last drawn as a PNG file. Returns false and logs on failure.
