@@ -99,17 +99,13 @@ DrawQueue::Command& DrawQueue::Record(Kind kind, SDL_Texture* texture) {
     return c;
 }
 
-void DrawQueue::Copy(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect* src,
-                     const SDL_FRect* dst) {
+DrawQueue::Command* DrawQueue::RecordCopy(SDL_Renderer* renderer, Kind kind, SDL_Texture* texture,
+                                          const SDL_Rect* src, const SDL_FRect* dst) {
     DrawQueue* q = For(renderer);
-    if (!q) {
-        SDL_RenderCopyF(renderer, texture, src, dst);
-        return;
+    if (!q || !texture) {
+        return nullptr;
     }
-    if (!texture) {
-        return;
-    }
-    Command& c = q->Record(Kind::Copy, texture);
+    Command& c = q->Record(kind, texture);
     c.hasSrc = src != nullptr;
     if (src) {
         c.src = *src;
@@ -121,37 +117,33 @@ void DrawQueue::Copy(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rec
     } else {
         c.area = 1e12;
     }
+    return &c;
+}
+
+void DrawQueue::Copy(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect* src,
+                     const SDL_FRect* dst) {
+    if (!For(renderer)) {
+        SDL_RenderCopyF(renderer, texture, src, dst);
+        return;
+    }
+    RecordCopy(renderer, Kind::Copy, texture, src, dst);
 }
 
 void DrawQueue::CopyEx(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect* src,
                        const SDL_FRect* dst, double angle, const SDL_FPoint* centre,
                        SDL_RendererFlip flip) {
-    DrawQueue* q = For(renderer);
-    if (!q) {
+    if (!For(renderer)) {
         SDL_RenderCopyExF(renderer, texture, src, dst, angle, centre, flip);
         return;
     }
-    if (!texture) {
-        return;
+    if (Command* c = RecordCopy(renderer, Kind::CopyEx, texture, src, dst)) {
+        c->angle = angle;
+        c->hasCentre = centre != nullptr;
+        if (centre) {
+            c->centre = *centre;
+        }
+        c->flip = static_cast<int>(flip);
     }
-    Command& c = q->Record(Kind::CopyEx, texture);
-    c.hasSrc = src != nullptr;
-    if (src) {
-        c.src = *src;
-    }
-    c.hasDst = dst != nullptr;
-    if (dst) {
-        c.dst = *dst;
-        c.area = static_cast<double>(dst->w) * dst->h;
-    } else {
-        c.area = 1e12;
-    }
-    c.angle = angle;
-    c.hasCentre = centre != nullptr;
-    if (centre) {
-        c.centre = *centre;
-    }
-    c.flip = static_cast<int>(flip);
 }
 
 void DrawQueue::Geometry(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Vertex* vertices,

@@ -96,6 +96,9 @@ private:
 
     static DrawQueue* For(SDL_Renderer* renderer);
     Command& Record(Kind kind, SDL_Texture* texture);
+    // Records a copy for the renderer's open queue; null when none is open or no texture.
+    static Command* RecordCopy(SDL_Renderer* renderer, Kind kind, SDL_Texture* texture,
+                               const SDL_Rect* src, const SDL_FRect* dst);
     bool Same(const Frame& a, std::size_t i, const Frame& b) const;
     std::size_t CommonPrefix(const Frame& a, const Frame& b) const;
     void Replay(const Frame& f, std::size_t from, std::size_t to);
