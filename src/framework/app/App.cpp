@@ -174,6 +174,12 @@ void App::PumpPlatformEvents() {
             case SDL_APP_DIDENTERFOREGROUND:
                 SimulateBackground(false);
                 break;
+            case SDL_RENDER_TARGETS_RESET:
+            case SDL_RENDER_DEVICE_RESET:
+                if (m_Draw) {
+                    m_Draw->Invalidate();  // the composed layer's pixels are gone
+                }
+                break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
                     e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {

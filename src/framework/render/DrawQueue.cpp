@@ -312,11 +312,25 @@ bool DrawQueue::Submit(bool force) {
     m_Stats.lastCommands = m_Current.commands.size();
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(m_Renderer, &w, &h);
-    if (w != m_OutputW || h != m_OutputH) {
+    SDL_Rect viewport{0, 0, 0, 0};
+    SDL_RenderGetViewport(m_Renderer, &viewport);
+    float sx = 1.f, sy = 1.f;
+    SDL_RenderGetScale(m_Renderer, &sx, &sy);
+    const bool sameView = viewport.x == m_Viewport.x && viewport.y == m_Viewport.y &&
+                          viewport.w == m_Viewport.w && viewport.h == m_Viewport.h &&
+                          sx == m_ScaleX && sy == m_ScaleY;
+    if (w != m_OutputW || h != m_OutputH || !sameView) {
         m_OutputW = w;
         m_OutputH = h;
+        m_Viewport = viewport;
+        m_ScaleX = sx;
+        m_ScaleY = sy;
         m_Force = true;
     }
+    // A layer is drawn with the target's own viewport and scale, so it stands in for the screen
+    // only while the screen is drawn unscaled over its whole size.
+    const bool plainView = sx == 1.f && sy == 1.f && viewport.x == 0 && viewport.y == 0 &&
+                           viewport.w == w && viewport.h == h;
     if (m_Force) {
         DropLayer();
         m_StableFrames = 0;
@@ -361,7 +375,8 @@ bool DrawQueue::Submit(bool force) {
         }
         m_StableCount = m_StableFrames == 0 ? same : std::min(m_StableCount, same);
         ++m_StableFrames;
-        if (m_StableFrames >= kSettleFrames && m_LayerEnabled && m_StableCount > m_LayerCount) {
+        if (m_StableFrames >= kSettleFrames && m_LayerEnabled && plainView &&
+            m_StableCount > m_LayerCount) {
             // Worth a layer when the part holds at least a screen's worth of pixels besides
             // the clear.
             double area = 0.0;

@@ -123,6 +123,9 @@ private:
     int m_StableFrames = 0;
     int m_OutputW = 0;
     int m_OutputH = 0;
+    SDL_Rect m_Viewport{0, 0, 0, 0};
+    float m_ScaleX = 1.f;
+    float m_ScaleY = 1.f;
     std::vector<SDL_Texture*> m_Doomed;
     Stats m_Stats;
 };

@@ -118,6 +118,23 @@ TEST(DrawQueue, QueuedFramesMatchDirectDrawingPixelForPixel) {
     EXPECT_GE(stats.skipped, 14);    // frames 31..44 equal frame 30
 }
 
+// A scaled screen (a letterboxed window) is drawn directly: a layer would be drawn unscaled.
+TEST(DrawQueue, ScaledScreenKeepsNoLayerAndStillMatches) {
+    Screen direct;
+    Screen queued;
+    SDL_RenderSetScale(direct.renderer, 0.75f, 0.75f);
+    SDL_RenderSetScale(queued.renderer, 0.75f, 0.75f);
+    fw::DrawQueue queue(queued.renderer, SDL_PIXELFORMAT_RGBA32);
+    for (int frame = 0; frame < 20; ++frame) {
+        DrawDirect(direct, frame, true);
+        queue.Begin({30, 20, 10, 255});
+        DrawScene(queued.renderer, queued, frame, true);
+        queue.Submit(false);
+        ASSERT_EQ(direct.Pixels(), queued.Pixels()) << "frame " << frame;
+    }
+    EXPECT_EQ(queue.GetStats().fromLayer, 0);
+}
+
 TEST(DrawQueue, SkipsOnlyFramesEqualToTheLastOneDrawn) {
     Screen s;
     fw::DrawQueue queue(s.renderer, SDL_PIXELFORMAT_RGBA32);
