@@ -9,11 +9,11 @@
 
 namespace fruviabench {
 
-namespace {
-
-SDL_Texture* MakeTranslucent(SDL_Renderer* renderer, int w, int h) {
+BlitReference::BlitReference(int w, int h) {
+    m_Screen = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    m_Renderer = m_Screen ? SDL_CreateSoftwareRenderer(m_Screen) : nullptr;
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-    if (!s) {
+    if (!m_Renderer || !s) {
         std::abort();
     }
     for (int y = 0; y < h; ++y) {
@@ -23,48 +23,36 @@ SDL_Texture* MakeTranslucent(SDL_Renderer* renderer, int w, int h) {
                                  static_cast<Uint8>(x + y), static_cast<Uint8>(64 + (x ^ y) % 128));
         }
     }
-    SDL_Texture* t = SDL_CreateTextureFromSurface(renderer, s);
+    m_Texture = SDL_CreateTextureFromSurface(m_Renderer, s);
     SDL_FreeSurface(s);
-    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    return t;
+    SDL_SetTextureBlendMode(m_Texture, SDL_BLENDMODE_BLEND);
+    Blit();  // warm
 }
 
-}  // namespace
+BlitReference::~BlitReference() {
+    SDL_DestroyTexture(m_Texture);
+    SDL_DestroyRenderer(m_Renderer);
+    SDL_FreeSurface(m_Screen);
+}
 
-double FullScreenBlitMillis(SDL_Renderer* renderer, int w, int h, int reps) {
-    SDL_Texture* t = MakeTranslucent(renderer, w, h);
-    SDL_SetRenderTarget(renderer, nullptr);
-    SDL_RenderSetClipRect(renderer, nullptr);
-    SDL_RenderCopy(renderer, t, nullptr, nullptr);  // warm
-    SDL_RenderFlush(renderer);
+double BlitReference::Blit() {
     const auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < reps; ++i) {
-        SDL_RenderCopy(renderer, t, nullptr, nullptr);
-        SDL_RenderFlush(renderer);
-    }
+    SDL_RenderCopy(m_Renderer, m_Texture, nullptr, nullptr);
+    SDL_RenderFlush(m_Renderer);
     const auto t1 = std::chrono::steady_clock::now();
-    SDL_DestroyTexture(t);
-    return std::chrono::duration<double, std::milli>(t1 - t0).count() / reps;
+    return std::chrono::duration<double, std::milli>(t1 - t0).count();
 }
 
 namespace {
 
-// BM_FullScreenBlit: the blit alone, in the headless backend's pixel format and size.
+// BM_FullScreenBlit: the blit alone.
 void BM_FullScreenBlit(benchmark::State& state) {
-    constexpr int kW = 540;
-    constexpr int kH = 960;
-    SDL_Surface* screen = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_RGBA32);
-    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(screen);
-    SDL_Texture* t = MakeTranslucent(renderer, kW, kH);
+    BlitReference blit;
     for (auto _ : state) {
-        SDL_RenderCopy(renderer, t, nullptr, nullptr);
-        SDL_RenderFlush(renderer);
+        state.SetIterationTime(blit.Blit() * 1e-3);
     }
-    SDL_DestroyTexture(t);
-    SDL_DestroyRenderer(renderer);
-    SDL_FreeSurface(screen);
 }
-BENCHMARK(BM_FullScreenBlit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullScreenBlit)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

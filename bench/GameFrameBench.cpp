@@ -11,8 +11,9 @@
 //   Awake:  every body woken before each frame (in both worlds), as while a drop shakes the
 //           pile; every touching pair then gets its stay callbacks.
 // BM_GameFrameRendered/<Asleep|Awake>/<fruits>: the same frame with the headless software renderer
-// drawing the board and the in-game screen (the default of --headless); blit_ms is one full-screen
-// alpha-blended blit timed in the same run and frame_per_blit the frame against it. A still
+// drawing the board and the in-game screen (the default of --headless); blit_ms is the median of
+// one full-screen alpha-blended blit timed beside every frame and frame_per_blit the median
+// frame against it. A still
 // (asleep) board draws nothing after its first frame; an awake one redraws the fruits over the
 // composed background and container; AwakeWhole/120 draws every frame whole, sprite by sprite
 // (how frames were drawn before they were drawn as far as they changed). Its draw_*_ms counters
@@ -26,8 +27,10 @@
 #include <box2d/box2d.h>
 #include <valgrind/callgrind.h>
 
+#include <algorithm>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -157,6 +160,12 @@ void BM_GameFrame(benchmark::State& state, bool awake, bool render, bool whole) 
     }
     double gameNs = 0.0;
     double rawNs = 0.0;
+    std::unique_ptr<fruviabench::BlitReference> blit;
+    if (render) {
+        blit = std::make_unique<fruviabench::BlitReference>();
+    }
+    std::vector<double> frameMs;
+    std::vector<double> blitMs;
     for (auto _ : state) {
         if (awake) {
             GameBoard::WakeAll(board->World());
@@ -172,6 +181,11 @@ void BM_GameFrame(benchmark::State& state, bool awake, bool render, bool whole) 
         const std::int64_t t2 = NowNanos();
         gameNs += static_cast<double>(t1 - t0);
         rawNs += static_cast<double>(t2 - t1);
+        if (blit) {
+            // The yardstick right beside each frame, on its own screen.
+            frameMs.push_back(static_cast<double>(t1 - t0) * 1e-6);
+            blitMs.push_back(blit->Blit());
+        }
         state.SetIterationTime(static_cast<double>(t1 - t0) * 1e-9);
     }
     const double n = static_cast<double>(state.iterations());
@@ -180,12 +194,16 @@ void BM_GameFrame(benchmark::State& state, bool awake, bool render, bool whole) 
     state.counters["ratio"] = rawNs > 0.0 ? gameNs / rawNs : 0.0;
     Describe(state, *board, raw);
     if (render) {
-        // The yardstick in the same run, on the same screen; the frame after it is drawn whole.
-        const double blit =
-            fruviabench::FullScreenBlitMillis(board->App().GetBackend().Renderer(), 540, 960, 30);
-        board->App().Draw()->Invalidate();
-        state.counters["blit_ms"] = blit;
-        state.counters["frame_per_blit"] = blit > 0.0 ? gameNs / n * 1e-6 / blit : 0.0;
+        // Medians, as a loaded machine stretches single frames and blits alike.
+        auto median = [](std::vector<double> v) {
+            std::sort(v.begin(), v.end());
+            return v.empty() ? 0.0 : v[v.size() / 2];
+        };
+        const double frame = median(frameMs);
+        const double blitMedian = median(blitMs);
+        state.counters["frame_ms_median"] = frame;
+        state.counters["blit_ms"] = blitMedian;
+        state.counters["frame_per_blit"] = blitMedian > 0.0 ? frame / blitMedian : 0.0;
     }
     AddBreakdown(state, *board, awake);
     if (render) {
