@@ -10,8 +10,14 @@
 //   Asleep: the settled pile, as between drops (Box2D lets it sleep).
 //   Awake:  every body woken before each frame (in both worlds), as while a drop shakes the
 //           pile; every touching pair then gets its stay callbacks.
-// BM_GameFrameRendered/Asleep/<fruits>: the same frame with the headless software renderer drawing
-// the board and the in-game screen (the default of --headless). Its draw_*_ms counters say what the
+// BM_GameFrameRendered/<Asleep|Awake>/<fruits>: the same frame with the headless software renderer
+// drawing the board and the in-game screen (the default of --headless); blit_ms is the median of
+// one full-screen alpha-blended blit timed beside every frame and frame_per_blit the median
+// frame against it. A still
+// (asleep) board draws nothing after its first frame; an awake one redraws the fruits over the
+// composed background and container; AwakeWhole/120 draws every frame whole, sprite by sprite
+// (how frames were drawn before they were drawn as far as they changed). Its draw_*_ms counters
+// say what the
 // board's largest sprites cost: the frame is timed again with the container art, then also the
 // background, then also every fruit sprite switched off, and the differences are reported.
 //
@@ -21,13 +27,17 @@
 #include <box2d/box2d.h>
 #include <valgrind/callgrind.h>
 
+#include <algorithm>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "BlitReference.h"
 #include "GameBoard.h"
 #include "RawWorldCopy.h"
+#include "framework/render/DrawQueue.h"
 #include "framework/render/SpriteRenderer.h"
 #include "framework/scene/Node.h"
 #include "game/board/FruitEntity.h"
@@ -131,10 +141,14 @@ void AddSpriteCosts(benchmark::State& state, GameBoard& board) {
     state.counters["draw_rest_ms"] = noFruits;
 }
 
-void BM_GameFrame(benchmark::State& state, bool awake, bool render) {
+void BM_GameFrame(benchmark::State& state, bool awake, bool render, bool whole) {
     GameBoard* board = BoardFor(state, render);
     if (!board) {
         return;
+    }
+    fw::DrawQueue* draw = render ? board->App().Draw() : nullptr;
+    if (draw) {
+        draw->SetLayerEnabled(!whole);
     }
     RawWorldCopy raw(board->World());
     SettleRaw(raw, awake ? raw.BodyCount() : board->AwakeBodies());
@@ -146,10 +160,19 @@ void BM_GameFrame(benchmark::State& state, bool awake, bool render) {
     }
     double gameNs = 0.0;
     double rawNs = 0.0;
+    std::unique_ptr<fruviabench::BlitReference> blit;
+    if (render) {
+        blit = std::make_unique<fruviabench::BlitReference>();
+    }
+    std::vector<double> frameMs;
+    std::vector<double> blitMs;
     for (auto _ : state) {
         if (awake) {
             GameBoard::WakeAll(board->World());
             GameBoard::WakeAll(raw.World());
+        }
+        if (whole && draw) {
+            draw->Invalidate();
         }
         const std::int64_t t0 = NowNanos();
         board->Frame();
@@ -158,6 +181,11 @@ void BM_GameFrame(benchmark::State& state, bool awake, bool render) {
         const std::int64_t t2 = NowNanos();
         gameNs += static_cast<double>(t1 - t0);
         rawNs += static_cast<double>(t2 - t1);
+        if (blit) {
+            // The yardstick right beside each frame, on its own screen.
+            frameMs.push_back(static_cast<double>(t1 - t0) * 1e-6);
+            blitMs.push_back(blit->Blit());
+        }
         state.SetIterationTime(static_cast<double>(t1 - t0) * 1e-9);
     }
     const double n = static_cast<double>(state.iterations());
@@ -165,9 +193,24 @@ void BM_GameFrame(benchmark::State& state, bool awake, bool render) {
     state.counters["raw_us"] = rawNs / n / 1000.0;
     state.counters["ratio"] = rawNs > 0.0 ? gameNs / rawNs : 0.0;
     Describe(state, *board, raw);
+    if (render) {
+        // Medians, as a loaded machine stretches single frames and blits alike.
+        auto median = [](std::vector<double> v) {
+            std::sort(v.begin(), v.end());
+            return v.empty() ? 0.0 : v[v.size() / 2];
+        };
+        const double frame = median(frameMs);
+        const double blitMedian = median(blitMs);
+        state.counters["frame_ms_median"] = frame;
+        state.counters["blit_ms"] = blitMedian;
+        state.counters["frame_per_blit"] = blitMedian > 0.0 ? frame / blitMedian : 0.0;
+    }
     AddBreakdown(state, *board, awake);
     if (render) {
         AddSpriteCosts(state, *board);
+    }
+    if (draw) {
+        draw->SetLayerEnabled(true);
     }
 }
 
@@ -183,7 +226,7 @@ void RegisterGameFrames() {
             bool awake;
         } kinds[] = {{"BM_GameFrame/Asleep", false}, {"BM_GameFrame/Awake", true}};
         for (const auto& k : kinds) {
-            benchmark::RegisterBenchmark(k.name, BM_GameFrame, k.awake, false)
+            benchmark::RegisterBenchmark(k.name, BM_GameFrame, k.awake, false, false)
                 ->Arg(fruits)
                 ->UseManualTime()
                 ->Iterations(k.awake ? 1500 : 3000)
@@ -191,12 +234,23 @@ void RegisterGameFrames() {
         }
     }
     for (int fruits : {30, 60, 120}) {
-        benchmark::RegisterBenchmark("BM_GameFrameRendered/Asleep", BM_GameFrame, false, true)
-            ->Arg(fruits)
-            ->UseManualTime()
-            ->Iterations(60)
-            ->Unit(benchmark::kMillisecond);
+        for (bool awake : {false, true}) {
+            benchmark::RegisterBenchmark(
+                awake ? "BM_GameFrameRendered/Awake" : "BM_GameFrameRendered/Asleep", BM_GameFrame,
+                awake, true, false)
+                ->Arg(fruits)
+                ->UseManualTime()
+                ->Iterations(60)
+                ->Unit(benchmark::kMillisecond);
+        }
     }
+    // Every frame drawn whole, sprite by sprite, as before frames were drawn as far as they
+    // changed: the side-by-side figure for the composed layers.
+    benchmark::RegisterBenchmark("BM_GameFrameRendered/AwakeWhole", BM_GameFrame, true, true, true)
+        ->Arg(120)
+        ->UseManualTime()
+        ->Iterations(60)
+        ->Unit(benchmark::kMillisecond);
 }
 
 // Instructions of the game frame and of the raw step, counted by callgrind: each block of frames

@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <thread>
 
 #include "framework/core/Random.h"
 #include "framework/log/Log.h"
+#include "framework/render/DrawQueue.h"
 
 namespace fw {
 
@@ -62,6 +64,7 @@ App::App(AppOptions options) : m_Options(std::move(options)) {
 
 App::~App() {
     m_Stages.clear();
+    m_Draw.reset();
     m_Backend.reset();
     if (m_SdlStarted) {
         SDL_Quit();
@@ -106,6 +109,7 @@ void App::Init() {
     Random::Reseed(seed);
 
     m_Backend = Backend::Create(m_Options);
+    m_Draw = std::make_unique<DrawQueue>(m_Backend->Renderer(), m_Backend->PixelFormat());
     m_StartTicks = SDL_GetPerformanceCounter();
     Log::Info(std::string("Fruvia ") + FRUVIA_VERSION + " started: backend " + m_Backend->Name() +
               (m_Options.headless && !m_Options.realtime ? " (unpaced)" : " (60 fps)") + ", seed " +
@@ -179,7 +183,19 @@ void App::PumpPlatformEvents() {
             case SDL_APP_DIDENTERFOREGROUND:
                 SimulateBackground(false);
                 break;
+            case SDL_RENDER_TARGETS_RESET:
+            case SDL_RENDER_DEVICE_RESET:
+                if (m_Draw) {
+                    m_Draw->Invalidate();  // the composed layer's pixels are gone
+                }
+                break;
             case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                    e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    if (m_Draw) {
+                        m_Draw->Invalidate();  // the window's pixels are gone or resized
+                    }
+                }
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                     OnWindowChanged.Emit();
                 }
@@ -215,6 +231,14 @@ void App::PumpPlatformEvents() {
 }
 
 void App::RunOneFrame() {
+    if (m_Options.frameStats) {
+        const std::uint64_t now = SDL_GetPerformanceCounter();
+        if (m_LastFrameTicks != 0) {
+            m_FrameStats.Add(static_cast<double>(now - m_LastFrameTicks) /
+                             static_cast<double>(SDL_GetPerformanceFrequency()));
+        }
+        m_LastFrameTicks = now;
+    }
     ++m_Time.frame;
     double real = RealSeconds();
     m_Time.unscaledDeltaTime = static_cast<float>(real - m_Time.realTime);
@@ -232,15 +256,14 @@ void App::RunOneFrame() {
 
     bool rendered = false;
     const bool draw = m_Options.render;
+    const SDL_Color clear{m_Clear[0], m_Clear[1], m_Clear[2], 255};
     for (std::size_t i = 0; i < m_Stages.size(); ++i) {
         if (m_Stages[i].stage == FrameStage::Render && !draw) {
             break;  // stages are kept in stage order, so nothing after this draws either
         }
-        if (m_Stages[i].stage == FrameStage::Render && !rendered && m_Backend) {
-            SDL_Renderer* r = m_Backend->Renderer();
-            SDL_SetRenderTarget(r, nullptr);
-            SDL_SetRenderDrawColor(r, m_Clear[0], m_Clear[1], m_Clear[2], 255);
-            SDL_RenderClear(r);
+        if (m_Stages[i].stage == FrameStage::Render && !rendered && m_Draw) {
+            SDL_SetRenderTarget(m_Backend->Renderer(), nullptr);
+            m_Draw->Begin(clear);
             rendered = true;
         }
         if (m_Stages[i].fn) {
@@ -249,13 +272,17 @@ void App::RunOneFrame() {
             fn(m_Time);
         }
     }
-    if (m_Backend && draw) {
+    if (m_Draw && draw) {
         if (!rendered) {
-            SDL_Renderer* r = m_Backend->Renderer();
-            SDL_SetRenderDrawColor(r, m_Clear[0], m_Clear[1], m_Clear[2], 255);
-            SDL_RenderClear(r);
+            SDL_SetRenderTarget(m_Backend->Renderer(), nullptr);
+            m_Draw->Begin(clear);
         }
-        m_Backend->Present();
+        // The frame a screenshot is taken of is always drawn: a window keeps no buffer.
+        const bool shot = !m_Options.screenshotFile.empty() && m_Options.frames &&
+                          m_Time.frame >= *m_Options.frames;
+        if (m_Draw->Submit(shot)) {
+            m_Backend->Present();
+        }
     }
     m_Stages.erase(
         std::remove_if(m_Stages.begin(), m_Stages.end(), [](const Stage& s) { return !s.fn; }),
@@ -311,6 +338,18 @@ int App::Run() {
         if (s.stage == FrameStage::Commit && s.fn) {
             s.fn(m_Time);
         }
+    }
+    if (m_Options.frameStats) {
+        std::string report = "Frame stats: " + FrameStats::Describe(m_FrameStats.Summarize());
+        if (m_Draw) {
+            const DrawQueue::Stats& d = m_Draw->GetStats();
+            report += "; drawn " + std::to_string(d.frames - d.skipped) + " of " +
+                      std::to_string(d.frames) + " frames (" + std::to_string(d.fromLayer) +
+                      " over the composed layer, rebuilt " + std::to_string(d.layerRebuilds) +
+                      " times)";
+        }
+        std::printf("%s\n", report.c_str());
+        Log::Info(report);
     }
     Log::Info("Fruvia stopped after " + std::to_string(m_Time.frame) + " frames.");
     return m_ExitCode;

@@ -9,6 +9,7 @@
 
 #include "framework/app/AppOptions.h"
 #include "framework/app/Backend.h"
+#include "framework/app/FrameStats.h"
 #include "framework/app/FrameTime.h"
 #include "framework/app/Input.h"
 #include "framework/app/TimerComponent.h"
@@ -17,6 +18,8 @@
 #include "framework/event/EventComponent.h"
 
 namespace fw {
+
+class DrawQueue;
 
 // The fixed order of work inside one frame. Components attach their per-frame update to one of
 // these; within a stage, updates run in the order they were added.
@@ -72,6 +75,8 @@ public:
     const std::filesystem::path& AssetDir() const { return m_AssetDir; }
     Backend& GetBackend() { return *m_Backend; }
     bool HasBackend() const { return m_Backend != nullptr; }
+    // The frame's drawing, collected and drawn as far as it changed; null without a backend.
+    DrawQueue* Draw() { return m_Draw.get(); }
     EventComponent& Event() { return m_Event; }
     TimerComponent& Timer() { return m_Timer; }
     DataNodeComponent& DataNode() { return m_DataNode; }
@@ -118,6 +123,7 @@ private:
 
     AppOptions m_Options;
     std::unique_ptr<Backend> m_Backend;
+    std::unique_ptr<DrawQueue> m_Draw;
     std::filesystem::path m_DataDir;
     std::filesystem::path m_AssetDir;
     EventComponent m_Event;
@@ -134,6 +140,8 @@ private:
     bool m_SdlStarted = false;
     std::uint8_t m_Clear[3] = {250, 236, 214};
     std::uint64_t m_StartTicks = 0;
+    std::uint64_t m_LastFrameTicks = 0;
+    FrameStats m_FrameStats;
     static App* s_Current;
 };
 

@@ -59,6 +59,8 @@ void AddBuiltinOptions(CLI::App& app, AppOptions& out, bool& version) {
             },
             ""));
     app.add_flag("--fullscreen", out.fullscreen, "open the window full screen");
+    app.add_flag("--frame-stats", out.frameStats,
+                 "at exit, print the median, 99th percentile and maximum frame interval");
 }
 
 void DescribeOptions(CLI::App& app, AppOptions& out, const std::vector<ExtraOptionSpec>& extras,

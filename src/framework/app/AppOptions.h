@@ -30,6 +30,7 @@ struct AppOptions {
     int windowWidth = 540;            // pixels
     int windowHeight = 960;           // pixels
     bool fullscreen = false;
+    bool frameStats = false;          // print frame interval figures at exit
     std::map<std::string, std::string> extra;  // values of ExtraOptionSpec options ("" if flag)
 
     bool Has(const std::string& extraName) const { return extra.count(extraName) != 0; }

@@ -32,6 +32,10 @@ bool SaveRendererPng(SDL_Renderer* renderer, const std::string& file) {
     return ok;
 }
 
+std::uint32_t Backend::PixelFormat() const {
+    return SDL_PIXELFORMAT_ARGB8888;
+}
+
 namespace {
 
 class WindowBackend final : public Backend {
@@ -159,6 +163,7 @@ public:
     Vec2 OutputSize() const override {
         return {static_cast<float>(m_Surface->w), static_cast<float>(m_Surface->h)};
     }
+    std::uint32_t PixelFormat() const override { return m_Surface->format->format; }
     void Present() override { SDL_RenderPresent(m_Renderer); }
     bool SaveScreenshot(const std::string& file) override {
         if (IMG_SavePNG(m_Surface, file.c_str()) != 0) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -31,6 +32,9 @@ public:
     virtual Vec2 WindowedSize() const { return OutputSize(); }
     // Resizes the window (points, clamped to the usable screen) while not full screen.
     virtual void SetWindowedSize(int /*width*/, int /*height*/) {}
+    // Pixel format of what is drawn into (SDL_PIXELFORMAT_*); textures that are composed and
+    // copied to the screen use it so they blend exactly the same way.
+    virtual std::uint32_t PixelFormat() const;
     // Shows the frame (window) or keeps it in the surface (headless).
     virtual void Present() = 0;
     // Saves what was last drawn as a PNG file. Returns false and logs on failure.

@@ -98,9 +98,13 @@ SoundComponent::~SoundComponent() {
     if (m_MixerOpen) {
         Mix_ChannelFinished(nullptr);
         Mix_HaltChannel(-1);
+        Mix_HaltMusic();
         for (auto& [id, voice] : m_Voices) {
             if (voice.ownedChunk) {
                 Mix_FreeChunk(voice.ownedChunk);
+            }
+            if (voice.music) {
+                Mix_FreeMusic(voice.music);
             }
         }
         m_Voices.clear();
@@ -220,6 +224,8 @@ bool SoundComponent::PauseSound(int serialId) {
     }
     if (m_MixerOpen && v.channel >= 0) {
         Mix_Pause(v.channel);
+    } else if (m_MixerOpen && v.music) {
+        Mix_PauseMusic();
     }
     v.state = SoundState::Paused;
     return true;
@@ -240,6 +246,8 @@ bool SoundComponent::ResumeSound(int serialId) {
     }
     if (m_MixerOpen && v.channel >= 0) {
         Mix_Resume(v.channel);
+    } else if (m_MixerOpen && v.music) {
+        Mix_ResumeMusic();
     }
     v.state = SoundState::Playing;
     return true;
@@ -374,7 +382,15 @@ void SoundComponent::Start(Voice& v, double now) {
         return;
     }
     Mix_Chunk* clip = nullptr;
-    if (m_MixerOpen) {
+    Mix_Music* music = nullptr;
+    if (m_MixerOpen && def.streamed) {
+        music = Mix_LoadMUS(file.string().c_str());
+        if (!music) {
+            Refuse(v, PlaySoundErrorCode::LoadAssetFailure,
+                   "Can not load sound " + Quote(v.assetName) + ": " + Mix_GetError());
+            return;
+        }
+    } else if (m_MixerOpen) {
         std::string error;
         clip = m_Clips.Get(file, v.params.pitch, error);
         if (!clip) {
@@ -396,6 +412,9 @@ void SoundComponent::Start(Voice& v, double now) {
                                   (v.params.priority == victim->params.priority &&
                                    !def.avoidBeingReplacedBySamePriority));
         if (!replace) {
+            if (music) {
+                Mix_FreeMusic(music);
+            }
             Refuse(v, PlaySoundErrorCode::IgnoredDueToLowPriority,
                    "Sound group " + Quote(group.Name()) + " is full; " + Quote(v.assetName) +
                        " is not played.",
@@ -412,7 +431,26 @@ void SoundComponent::Start(Voice& v, double now) {
         v.fade = 1.f;
         v.fadeSpeed = 0.f;
     }
-    if (m_MixerOpen) {
+    if (music) {
+        if (m_StreamVoice != 0) {
+            End(m_StreamVoice);  // the stream plays one track at a time
+        }
+        v.music = music;
+        m_StreamVoice = v.serialId;
+        v.lastVolume = -1;
+        Apply(v);  // volume before the first sample
+        if (Mix_PlayMusic(music, v.params.loop ? -1 : 1) < 0) {
+            Refuse(v, PlaySoundErrorCode::SoundGroupHasNoAgent,
+                   "Can not play sound " + Quote(v.assetName) + ": " + Mix_GetError());
+            return;
+        }
+        if (v.params.time > 0.f) {
+            Mix_SetMusicPosition(v.params.time);
+        }
+        if (v.startPaused) {
+            Mix_PauseMusic();
+        }
+    } else if (m_MixerOpen) {
         Mix_Chunk* play = clip;
         if (v.params.time > 0.f) {
             float pitch = std::clamp(v.params.pitch, 0.1f, 4.f);
@@ -480,12 +518,23 @@ void SoundComponent::End(int serialId) {
     if (v.ownedChunk) {
         Mix_FreeChunk(v.ownedChunk);  // after the halt: nothing plays it any more
     }
+    if (v.music) {
+        if (m_StreamVoice == serialId) {
+            m_StreamVoice = 0;
+            Mix_HaltMusic();
+        }
+        Mix_FreeMusic(v.music);
+    }
     m_Voices.erase(it);
 }
 
 void SoundComponent::DrainFinishedChannels() {
     if (!m_MixerOpen) {
         return;
+    }
+    // The stream reports no channel: a track that is no longer playing (nor paused) has ended.
+    if (m_StreamVoice != 0 && Mix_PlayingMusic() == 0) {
+        End(m_StreamVoice);
     }
     std::vector<int> channels;
     {
@@ -552,6 +601,14 @@ float SoundComponent::GetEffectivePan(int serialId) const {
 }
 
 void SoundComponent::Apply(Voice& v) {
+    if (m_MixerOpen && v.music && m_StreamVoice == v.serialId) {
+        int mix = static_cast<int>(std::lround(VolumeOf(v) * MIX_MAX_VOLUME));
+        if (mix != v.lastVolume) {
+            Mix_VolumeMusic(mix);
+            v.lastVolume = mix;
+        }
+        return;
+    }
     if (!m_MixerOpen || v.channel < 0) {
         return;
     }

@@ -12,6 +12,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include <SDL_mixer.h>
+
 #include "framework/app/FrameTime.h"
 #include "framework/audio/PlaySoundParams.h"
 #include "framework/audio/SoundClipCache.h"
@@ -45,9 +47,11 @@ struct SoundComponentDef {
 };
 
 // All sound of the app: named groups with mute and volume, sounds addressed by serial id, voice
-// caps, repeat gaps, fades, stereo pan from a position. Built on SDL_mixer chunks: every sound,
-// music included, is decoded once into memory (cached by file) and played on a mixer channel, so
-// music can cross-fade (a group with maxVoices 1 fades the old track out as the new one starts).
+// caps, repeat gaps, fades, stereo pan from a position. Built on SDL_mixer chunks: every sound is
+// decoded once into memory (cached by file) and played on a mixer channel, so sounds can
+// cross-fade (a group with maxVoices 1 fades the old one out as the new one starts). A group
+// marked streamed (music) plays through SDL_mixer's music stream instead, read from the file as
+// it plays: one streamed voice at a time, which ends the one before.
 //
 // PlaySound returns a serial id at once (1, 2, 3, ...); the request starts at the next sound
 // update (FrameStage::Logic, this frame when asked before it), higher params.priority first, so
@@ -142,6 +146,7 @@ private:
         double requestTime = 0.0;  // real seconds
         int channel = -1;
         Mix_Chunk* ownedChunk = nullptr;  // a start-offset view of a cached clip
+        Mix_Music* music = nullptr;       // a streamed voice's stream
         float fade = 1.f;                 // 0..1 volume factor
         float fadeSpeed = 0.f;            // change of fade per second; 0: steady
         bool stopWhenSilent = false;      // a fade-out ends the voice
@@ -183,6 +188,7 @@ private:
     std::vector<std::unique_ptr<SoundGroup>> m_Groups;
     std::map<int, Voice> m_Voices;    // by serial id: loading, playing, paused, stopping
     std::vector<int> m_ChannelVoice;  // channel -> serial id (0: free)
+    int m_StreamVoice = 0;            // serial id of the voice on the music stream (0: none)
     SoundClipCache m_Clips;
     std::set<std::string> m_Warned;  // assets whose load failure was logged
     mutable std::unordered_map<std::string, std::filesystem::path> m_ResolvedFiles;

@@ -15,6 +15,10 @@ struct SoundGroupDef {
     float replaceFadeOutSeconds = 0.5f;  // fade-out of a voice that makes room for a new one
     bool mute = false;
     float volume = 1.f;  // 0..1
+    // Played as SDL_mixer music, read from the file while it plays instead of decoded whole
+    // (long tracks): one such voice at a time in the whole component, which a new one ends;
+    // no pitch and no pan.
+    bool streamed = false;
 };
 
 // A named mixing group ("Music", "Sound", "UISound"): a mute flag and a volume over all its

@@ -8,6 +8,7 @@
 #include "framework/core/Random.h"
 #include "framework/render/Camera.h"
 #include "framework/render/Shapes.h"
+#include "framework/render/DrawQueue.h"
 
 namespace fw {
 
@@ -94,7 +95,7 @@ void ParticleEmitter::Draw(const RenderContext& context) {
             SDL_SetTextureColorMod(sprite.texture, s.r, s.g, s.b);
             SDL_SetTextureAlphaMod(sprite.texture, s.a);
             SDL_FRect dst{at.x - px * 0.5f, at.y - px * 0.5f, px, px};
-            SDL_RenderCopyExF(context.renderer, sprite.texture, &src, &dst, -p.rotation, nullptr,
+            DrawQueue::CopyEx(context.renderer, sprite.texture, &src, &dst, -p.rotation, nullptr,
                               SDL_FLIP_NONE);
         } else {
             Shapes::SoftCircle(context.renderer, at, px * 0.5f, c);

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "framework/render/Camera.h"
+#include "framework/render/DrawQueue.h"
 
 namespace fw {
 
@@ -38,7 +39,7 @@ void Fan(SDL_Renderer* renderer, Vec2 centre, const Vec2* ring, std::size_t coun
         indices.push_back(1 + (i + 1) % n);
     }
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
-    SDL_RenderGeometry(renderer, nullptr, verts.data(), static_cast<int>(verts.size()),
+    DrawQueue::Geometry(renderer, nullptr, verts.data(), static_cast<int>(verts.size()),
                        indices.data(), static_cast<int>(indices.size()));
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "framework/render/Camera.h"
+#include "framework/render/DrawQueue.h"
 
 namespace fw {
 
@@ -44,7 +45,7 @@ void SpriteRenderer::Draw(const RenderContext& context) {
     SDL_SetTextureAlphaMod(m_Sprite.texture, c.a);
     int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
     // World rotation is counter-clockwise with y up; SDL turns clockwise on a y-down screen.
-    SDL_RenderCopyExF(context.renderer, m_Sprite.texture, &src, &dst, -node->WorldRotation(),
+    DrawQueue::CopyEx(context.renderer, m_Sprite.texture, &src, &dst, -node->WorldRotation(),
                       &centre, static_cast<SDL_RendererFlip>(flip));
 }
 

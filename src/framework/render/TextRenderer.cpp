@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "framework/render/Font.h"
+#include "framework/render/DrawQueue.h"
 
 namespace fw {
 
@@ -51,7 +52,7 @@ TextRenderer::~TextRenderer() {
 
 void TextRenderer::Clear() {
     for (Entry& e : m_Entries) {
-        SDL_DestroyTexture(e.text.texture);
+        DrawQueue::DestroyTexture(e.text.texture);
     }
     m_Entries.clear();
     m_Index.clear();
@@ -107,7 +108,7 @@ const TextTexture* TextRenderer::Render(Font& font, std::string_view utf8, const
     m_Index.emplace(std::move(key), m_Entries.begin());
     while (m_Entries.size() > m_Capacity) {
         Entry& last = m_Entries.back();
-        SDL_DestroyTexture(last.text.texture);
+        DrawQueue::DestroyTexture(last.text.texture);
         m_Index.erase(last.key);
         m_Entries.pop_back();
     }
@@ -124,7 +125,7 @@ void TextRenderer::Draw(Font& font, std::string_view utf8, const TextStyle& styl
     float h = static_cast<float>(t->height) * scale;
     SDL_FRect dst{position.x - pivot.x * w, position.y - pivot.y * h, w, h};
     SDL_SetTextureAlphaMod(t->texture, Color::ToByte(alpha));
-    SDL_RenderCopyF(m_Renderer, t->texture, nullptr, &dst);
+    DrawQueue::Copy(m_Renderer, t->texture, nullptr, &dst);
 }
 
 Vec2 TextRenderer::Measure(Font& font, std::string_view utf8, const TextStyle& style) {

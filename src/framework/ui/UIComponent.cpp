@@ -26,6 +26,7 @@
 #include "framework/ui/UiLayoutSource.h"
 #include "framework/ui/UiPainter.h"
 #include "framework/ui/UiParticleSystem.h"
+#include "framework/render/DrawQueue.h"
 
 namespace fw {
 
@@ -826,7 +827,7 @@ void UIComponent::Render(SDL_Renderer* renderer) {
     SDL_SetRenderDrawColor(renderer, bar.r, bar.g, bar.b, 255);
     for (const SDL_FRect& r : m_Scaler.Bars()) {
         if (r.w > 0.f && r.h > 0.f) {
-            SDL_RenderFillRectF(renderer, &r);
+            DrawQueue::FillRect(renderer, &r);
         }
     }
 }

@@ -5,6 +5,7 @@
 
 #include "framework/render/Shapes.h"
 #include "framework/ui/UiSprite.h"
+#include "framework/render/DrawQueue.h"
 
 namespace fw {
 
@@ -31,7 +32,7 @@ void UiPainter::Flush(SDL_Texture* texture) {
         SDL_SetTextureAlphaMod(texture, 255);
     }
     SDL_SetRenderDrawBlendMode(m_Renderer, SDL_BLENDMODE_BLEND);
-    SDL_RenderGeometry(m_Renderer, texture, m_Vertices.data(), static_cast<int>(m_Vertices.size()),
+    DrawQueue::Geometry(m_Renderer, texture, m_Vertices.data(), static_cast<int>(m_Vertices.size()),
                        m_Indices.data(), static_cast<int>(m_Indices.size()));
     m_Vertices.clear();
     m_Indices.clear();

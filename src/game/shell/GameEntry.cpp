@@ -258,6 +258,7 @@ void GameEntry::StartRuntime() {
     m_Sound = std::make_unique<fw::SoundComponent>(m_App, resolve);
     fw::SoundGroupDef music;
     music.maxVoices = 1;
+    music.streamed = true;
     m_Sound->AddSoundGroup("Music", music);
     fw::SoundGroupDef effects;
     effects.maxVoices = 8;

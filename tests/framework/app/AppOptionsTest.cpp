@@ -15,7 +15,7 @@ fw::ParseOutcome Parse(std::vector<const char*> args, fw::AppOptions& o) {
 TEST(AppOptions, ReadsEveryKnownOption) {
     fw::AppOptions o;
     auto r = Parse({"--headless", "--frames", "120", "--seed=7", "--data-dir", "/tmp/x",
-                    "--window-size", "300x500", "--games", "3", "--autoplay"},
+                    "--window-size", "300x500", "--games", "3", "--autoplay", "--frame-stats"},
                    o);
     ASSERT_TRUE(r.run) << r.message;
     EXPECT_TRUE(o.headless);
@@ -26,6 +26,7 @@ TEST(AppOptions, ReadsEveryKnownOption) {
     EXPECT_EQ(o.windowHeight, 500);
     EXPECT_EQ(o.extra.at("games"), "3");
     EXPECT_TRUE(o.Has("autoplay"));
+    EXPECT_TRUE(o.frameStats);
 }
 
 TEST(AppOptions, BadInputExitsWithCodeTwoAndNamesTheProblem) {

@@ -1,3 +1,5 @@
+#include <SDL.h>
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -296,6 +298,53 @@ TEST_F(SoundTest, NewMusicFadesTheOldTrackOut) {
     m_App->RunFrames(60);
     EXPECT_EQ(s.GetSoundState(a), fw::SoundState::None);
     EXPECT_FLOAT_EQ(s.GetEffectiveVolume(b), 1.f);
+}
+
+// A streamed group plays from the file through the mixer's music stream: one track at a time
+// (a new one ends the old at once, no fade-out), its volume and pause reach the stream, a track
+// that does not loop ends when the stream runs out.
+TEST_F(SoundTest, StreamedMusicPlaysOneTrackFromTheFile) {
+    WriteWav(m_Dir.Path() / "Music" / "short.wav", 0.1f);
+    auto& s = Sound();
+    fw::SoundGroupDef music;
+    music.maxVoices = 1;
+    music.streamed = true;
+    music.volume = 0.5f;
+    s.AddSoundGroup("Music", music);
+    int a = s.PlaySound("Music/a.ogg", "Music", 20, Loop(64));
+    m_App->RunFrames(1);
+    EXPECT_EQ(s.GetSoundState(a), fw::SoundState::Playing);
+    EXPECT_EQ(Mix_PlayingMusic(), 1);
+    EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME / 2);
+
+    EXPECT_TRUE(s.PauseSound(a));
+    EXPECT_EQ(Mix_PausedMusic(), 1);
+    EXPECT_TRUE(s.ResumeSound(a));
+    EXPECT_EQ(Mix_PausedMusic(), 0);
+
+    int b = s.PlaySound("Music/b.ogg", "Music", 20, Loop(64));
+    m_App->RunFrames(1);
+    EXPECT_EQ(s.GetSoundState(a), fw::SoundState::None);
+    EXPECT_EQ(s.GetSoundState(b), fw::SoundState::Playing);
+    EXPECT_EQ(s.GetPlayingSerialIds("Music"), std::vector<int>{b});
+
+    fw::PlaySoundParams once;
+    once.priority = 64;
+    int c = s.PlaySound("Music/short.ogg", "Music", 20, once);
+    m_App->RunFrames(1);
+    EXPECT_EQ(s.GetSoundState(b), fw::SoundState::None);
+    EXPECT_EQ(s.GetSoundState(c), fw::SoundState::Playing);
+    for (int i = 0; i < 100 && s.GetSoundState(c) != fw::SoundState::None; ++i) {
+        SDL_Delay(10);  // the stream is read in real time
+        m_App->RunFrames(1);
+    }
+    EXPECT_EQ(s.GetSoundState(c), fw::SoundState::None);
+    EXPECT_EQ(Mix_PlayingMusic(), 0);
+
+    int missing = s.PlaySound("Music/none.ogg", "Music");
+    m_App->RunFrames(2);
+    EXPECT_EQ(s.GetSoundState(missing), fw::SoundState::None);
+    EXPECT_FALSE(m_Events.failedMessages.empty());
 }
 
 TEST_F(SoundTest, FailuresStillReturnSerialIdsAndSayWhy) {

@@ -17,6 +17,7 @@
 #include "framework/ui/RectTransform.h"
 #include "framework/ui/UIComponent.h"
 #include "game/shell/GameEntryBase.h"
+#include "framework/render/DrawQueue.h"
 #include "game/ui/GameText.h"
 
 namespace tavrik {
@@ -40,7 +41,7 @@ fw::Vec2 Centre(const SDL_FRect& r) {
 void FillRect(SDL_Renderer* renderer, const SDL_FRect& r, SDL_Color c) {
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
-    SDL_RenderFillRectF(renderer, &r);
+    fw::DrawQueue::FillRect(renderer, &r);
 }
 
 const char* Headline(AdOverlayKind kind) {
@@ -222,7 +223,7 @@ void AdOverlay::DrawSprite(SDL_Renderer* renderer, const char* name, const SDL_F
     const std::string path = std::string(kSpriteFolder) + name + ".png";
     try {
         SDL_Texture* texture = resources->GetTexture(path);
-        SDL_RenderCopyF(renderer, texture, nullptr, &rect);
+        fw::DrawQueue::Copy(renderer, texture, nullptr, &rect);
     } catch (const std::exception& e) {
         if (m_Warned.insert(path).second) {
             fw::Log::Warning(std::string("Ad overlay: ") + e.what());

@@ -1,0 +1,42 @@
+#include "framework/app/FrameStats.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace fw {
+
+FrameStats::Summary FrameStats::Summarize() const {
+    Summary s;
+    s.count = m_Intervals.size();
+    if (s.count == 0) {
+        return s;
+    }
+    std::vector<double> sorted = m_Intervals;
+    std::sort(sorted.begin(), sorted.end());
+    auto rank = [&sorted](double p) {
+        const auto n = static_cast<double>(sorted.size());
+        const auto i = static_cast<std::size_t>(std::max(1.0, std::ceil(p * n))) - 1;
+        return sorted[std::min(i, sorted.size() - 1)];
+    };
+    s.median = sorted.size() % 2 == 1
+                   ? sorted[sorted.size() / 2]
+                   : (sorted[sorted.size() / 2 - 1] + sorted[sorted.size() / 2]) * 0.5;
+    s.p99 = rank(0.99);
+    s.max = sorted.back();
+    s.late = static_cast<std::size_t>(sorted.end() -
+                                      std::upper_bound(sorted.begin(), sorted.end(), kLate));
+    s.lateShare = static_cast<double>(s.late) / static_cast<double>(s.count);
+    return s;
+}
+
+std::string FrameStats::Describe(const Summary& s) {
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "%zu frame intervals: median %.2f ms, p99 %.2f ms, max %.2f ms, over 20 ms "
+                  "%.2f %% (%zu)",
+                  s.count, s.median * 1e3, s.p99 * 1e3, s.max * 1e3, s.lateShare * 100.0, s.late);
+    return line;
+}
+
+}  // namespace fw
