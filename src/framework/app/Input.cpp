@@ -304,6 +304,7 @@ void Input::BeginFrame() {
             }
             m_ActiveFinger = r.fingerId;
             m_Touch = Touch{0, TouchPhase::Began, r.position, {}};
+            m_BeganOverUi = m_OverUi && m_OverUi(r.position);
             m_Pending.pop_front();
             continue;
         }

@@ -113,7 +113,13 @@ public:
 
     // Asks the UI whether a screen position lies over an interactable element.
     void SetOverUiQuery(std::function<bool(Vec2)> query) { m_OverUi = std::move(query); }
+    // Whether the touch is over the UI where it is now.
     bool IsPointerOverUi() const;
+    // Whether the current touch went down over the UI. Asked once, when the touch is applied at
+    // the start of the frame, so the answer is about the screen the player touched: a form
+    // that opens, closes or slides away during the frame cannot change it for those who ask
+    // after it. False when there is no touch.
+    bool TouchBeganOverUi() const { return m_Touch.has_value() && m_BeganOverUi; }
 
 private:
     static constexpr int kButtons = static_cast<int>(InputButton::Count);
@@ -130,6 +136,7 @@ private:
     std::optional<std::int64_t> m_ActiveFinger;
     bool m_EndedLastFrame = false;
     bool m_MovedThisFrame = false;
+    bool m_BeganOverUi = false;
     Vec3 m_Acceleration{0.f, 0.f, -1.f};  // g; at rest flat until something tilts it
     std::function<bool(Vec2)> m_OverUi;
 

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "framework/render/Font.h"
@@ -39,15 +40,33 @@ SDL_Surface* RenderLines(TTF_Font* font, const std::string& text, Color color, i
                                           static_cast<Uint32>(wrap));
 }
 
+std::size_t PixelsOf(const TextTexture& t) {
+    return static_cast<std::size_t>(std::max(0, t.width)) *
+           static_cast<std::size_t>(std::max(0, t.height));
+}
+
 }  // namespace
 
-TextRenderer::TextRenderer(SDL_Renderer* renderer, std::size_t capacity)
-    : m_Renderer(renderer), m_Capacity(capacity > 0 ? capacity : 1) {
+TextRenderer::TextRenderer(SDL_Renderer* renderer, std::size_t capacity, std::size_t pixelBudget)
+    : m_Renderer(renderer), m_Capacity(capacity > 0 ? capacity : 1), m_PixelBudget(pixelBudget) {
     Font::EnsureTtf();
 }
 
 TextRenderer::~TextRenderer() {
     Clear();
+}
+
+std::size_t TextRenderer::PixelBudget() const {
+    if (m_PixelBudget > 0) {
+        return m_PixelBudget;
+    }
+    int w = 0;
+    int h = 0;
+    if (m_Renderer == nullptr || SDL_GetRendererOutputSize(m_Renderer, &w, &h) != 0) {
+        return kMinPixelBudget;
+    }
+    return std::max(kMinPixelBudget, 2 * static_cast<std::size_t>(std::max(0, w)) *
+                                         static_cast<std::size_t>(std::max(0, h)));
 }
 
 void TextRenderer::Clear() {
@@ -56,6 +75,7 @@ void TextRenderer::Clear() {
     }
     m_Entries.clear();
     m_Index.clear();
+    m_Pixels = 0;
 }
 
 const TextTexture* TextRenderer::Render(Font& font, std::string_view utf8, const TextStyle& style) {
@@ -106,9 +126,13 @@ const TextTexture* TextRenderer::Render(Font& font, std::string_view utf8, const
 
     m_Entries.push_front(Entry{key, result});
     m_Index.emplace(std::move(key), m_Entries.begin());
-    while (m_Entries.size() > m_Capacity) {
+    m_Pixels += PixelsOf(result);
+    // The newest entry always stays, however large: it is about to be drawn.
+    const std::size_t budget = PixelBudget();
+    while (m_Entries.size() > 1 && (m_Entries.size() > m_Capacity || m_Pixels > budget)) {
         Entry& last = m_Entries.back();
         DrawQueue::DestroyTexture(last.text.texture);
+        m_Pixels -= PixelsOf(last.text);
         m_Index.erase(last.key);
         m_Entries.pop_back();
     }

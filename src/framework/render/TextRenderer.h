@@ -37,10 +37,17 @@ struct TextTexture {
 
 // Turns UTF-8 strings into textures through SDL_ttf and keeps the most recently used ones, keyed
 // by font (file and size), text and style, so a label that shows the same text every frame
-// costs one lookup. Least recently used textures are freed beyond the capacity.
+// costs one lookup. Least recently used textures are freed beyond the capacity, counted both in
+// textures and in pixels: a score that changes at every merge makes a new texture each time,
+// and without the pixel budget those throw-away numbers would hold memory up to the count cap.
 class TextRenderer {
 public:
-    explicit TextRenderer(SDL_Renderer* renderer, std::size_t capacity = 256);
+    // pixelBudget 0: twice the renderer's output in pixels (at 540 x 960 about 4 MB of texture
+    // memory), never less than kMinPixelBudget, so every text of a frame fits with room over.
+    static constexpr std::size_t kMinPixelBudget = 1024 * 1024;
+
+    explicit TextRenderer(SDL_Renderer* renderer, std::size_t capacity = 256,
+                          std::size_t pixelBudget = 0);
     ~TextRenderer();
     TextRenderer(const TextRenderer&) = delete;
     TextRenderer& operator=(const TextRenderer&) = delete;
@@ -58,9 +65,13 @@ public:
     static Vec2 Measure(Font& font, std::string_view utf8, const TextStyle& style = {});
 
     std::size_t CachedCount() const { return m_Entries.size(); }
+    // Pixels of all cached textures together.
+    std::size_t CachedPixels() const { return m_Pixels; }
     void Clear();
 
 private:
+    std::size_t PixelBudget() const;
+
     struct Entry {
         std::string key;
         TextTexture text;
@@ -68,6 +79,8 @@ private:
 
     SDL_Renderer* m_Renderer = nullptr;
     std::size_t m_Capacity = 256;
+    std::size_t m_PixelBudget = 0;  // 0: from the output size
+    std::size_t m_Pixels = 0;
     std::list<Entry> m_Entries;  // most recently used first
     std::unordered_map<std::string, std::list<Entry>::iterator> m_Index;
 };

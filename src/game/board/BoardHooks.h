@@ -34,6 +34,9 @@ public:
     // Screen position (pixels, origin top-left) of the fruit-birth marker (`FruitBornPos`), or
     // nullopt to keep the level's own marker.
     virtual std::optional<fw::Vec2> FruitBornScreenPosition() const = 0;
+    // Screen position of the lowest point of the screen's top bar (`FruitCeiling`), or nullopt
+    // when nothing of the screen hangs over the birth height.
+    virtual std::optional<fw::Vec2> FruitCeilingScreenPosition() const { return std::nullopt; }
 };
 
 }  // namespace tavrik

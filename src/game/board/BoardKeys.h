@@ -22,6 +22,10 @@ struct DataNodeKey {
     // 3-vector (left x, right x, 0), world units: the inner walls of the shown level's
     // container. The waiting fruit is kept between them; written when a level is shown.
     static constexpr const char* FruitMoveRange = "FruitMoveRange";
+    // Float, world y: the lower edge of the in-game screen's top bar. A fruit waiting to drop
+    // hangs below it (a big one lower than the birth marker), so the bar never covers it.
+    // Written when a game begins; absent when the screen has no such edge.
+    static constexpr const char* FruitBornCeiling = "FruitBornCeiling";
 };
 
 // Keys of BoolStateChangeEventArgs.

@@ -256,6 +256,11 @@ void ForeknowForm::OnForeknowClick() {
     if (fw::Node* tip = TipContent.Get()) {
         tip->SetActive(true);
     }
+    // The offer's dark overlay must cover every form of the group opened after this one (the
+    // settings gear opens with the game, after the preview).
+    if (fw::UIComponent* ui = Ui(); ui != nullptr && ui->IsValidUIForm(this)) {
+        ui->RefocusUIForm(*this);
+    }
 }
 
 void ForeknowForm::OnCloseTipContentClick() {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "framework/app/TimerComponent.h"
+#include "framework/core/Random.h"
 #include "framework/data/DataTableComponent.h"
 #include "framework/datanode/DataNodeComponent.h"
 #include "framework/entity/EntityComponent.h"
@@ -149,6 +150,9 @@ void FruitEntity::OnShow(const std::any& userData) {
     }
     m_Value = data.value;
     ApplyCreateType(data.fruitCreateType);
+    if (data.fruitCreateType == FruitCreateType::Born) {
+        HangBelowCeiling();
+    }
 
     if (data.fruitCreateType == FruitCreateType::Merge) {
         CheckComboAchieve(data.ComboNum);
@@ -347,6 +351,18 @@ void FruitEntity::OnUpdate(const fw::FrameTime& time) {
     }
 }
 
+void FruitEntity::HangBelowCeiling() {
+    fw::DataNodeComponent& dataNode = BoardRegistry::DataNode();
+    if (!dataNode.Has(DataNodeKey::FruitBornCeiling)) {
+        return;
+    }
+    const float top = dataNode.GetFloat(DataNodeKey::FruitBornCeiling) - FullRadius();
+    const fw::Vec3 p = GetNode()->WorldPosition();
+    if (p.y > top) {
+        GetNode()->SetWorldPosition({p.x, top, p.z});
+    }
+}
+
 void FruitEntity::FollowFinger() {
     const fw::Vec3 mouse = BoardRegistry::DataNode().GetVector3(DataNodeKey::MousePos);
     fw::Camera* camera = GameEntryBase::MainCamera();
@@ -377,7 +393,12 @@ void FruitEntity::OnFruitEvent(fw::EventSender, const FruitEventArgs& e) {
     if (!IsWaitingToDrop()) {
         return;
     }
+    const float offset = fw::Random::Range(-kReleaseOffset, kReleaseOffset);
+    const float spin = fw::Random::Range(-kReleaseSpin, kReleaseSpin);
+    const fw::Vec3 p = GetNode()->WorldPosition();
+    GetNode()->SetWorldPosition({p.x + offset, p.y, p.z});
     m_Rigidbody->SetVelocity({0.f, BoardRegistry::Config().DropSpeed});
+    m_Rigidbody->SetAngularVelocity(spin);
     m_Rigidbody->SetGravityScale(1.f);
     if (m_MainCollider != nullptr) {
         m_MainCollider->SetTrigger(false);

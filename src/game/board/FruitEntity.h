@@ -37,6 +37,13 @@ class FruitEntity : public Entity, public fw::ContactListener {
 public:
     static constexpr const char* FruitTag = "Fruit";
     static constexpr const char* HammerTargetName = "HammerTarget";
+    // The hair by which a release varies (drawn from the seeded engine, so a seed replays it):
+    // up to this far sideways (world units, a fraction of a pixel) and this fast a spin
+    // (degrees per second). Without it a fruit dropped where the last one was dropped lands
+    // dead centre on it, an equilibrium the solver keeps for ever, and such drops stand as a
+    // tower no real round fruit would make.
+    static constexpr float kReleaseOffset = 0.004f;
+    static constexpr float kReleaseSpin = 6.f;
 
     // Fruit id (copied from the data at show).
     std::int32_t Value() const { return m_Value; }
@@ -105,6 +112,9 @@ private:
     void JudgeGrow();
     void SetPhysicsLayer(std::string_view bodyLayer, std::string_view hammerLayer);
     void FollowFinger();
+    // A fruit to drop too big for its birth height is lowered until the screen's top bar
+    // (DataNodeKey::FruitBornCeiling) no longer covers it.
+    void HangBelowCeiling();
     // Back to a plain fruit after a merge that could not finish (its partner went away).
     void ReleaseFromMerge();
     // Shows the merge effect of fruit kind `fruitId` at position, sized like this fruit.

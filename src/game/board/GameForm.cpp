@@ -348,8 +348,10 @@ void GameForm::UpdateSteering() {
     }
     const fw::Input& input = app->GetInput();
     const bool down = FingerDown(input);
+    // Judged where the finger went down, before any form of this frame reacted to the touch:
+    // a tap that a pop-up or panel takes (to open, close or slide away) never reaches the board.
     if (down && !hasTouch && input.GetTouch().phase == fw::TouchPhase::Began &&
-        !input.IsPointerOverUi()) {
+        !input.TouchBeganOverUi()) {
         hasTouch = true;
         const fw::Vec2 p = input.GetTouch().position;
         touchPos = {p.x, p.y, 0.f};
@@ -420,8 +422,16 @@ void GameForm::UpdateGrowButton() {
 }
 
 std::optional<fw::Vec2> GameForm::FruitBornScreenPosition() const {
+    return MarkerScreenPosition("FruitBornPos");
+}
+
+std::optional<fw::Vec2> GameForm::FruitCeilingScreenPosition() const {
+    return MarkerScreenPosition("FruitCeiling");
+}
+
+std::optional<fw::Vec2> GameForm::MarkerScreenPosition(std::string_view name) const {
     fw::Node* root = GetNode();
-    fw::Node* marker = root ? root->Find("FruitBornPos") : nullptr;
+    fw::Node* marker = root ? root->Find(name) : nullptr;
     if (!marker) {
         return std::nullopt;
     }

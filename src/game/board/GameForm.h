@@ -97,6 +97,8 @@ public:
 
     // IFruitBornSource: the screen pixel of the `FruitBornPos` marker.
     std::optional<fw::Vec2> FruitBornScreenPosition() const override;
+    // The screen pixel of the `FruitCeiling` marker, the lowest point of the top bar.
+    std::optional<fw::Vec2> FruitCeilingScreenPosition() const override;
 
     void OnInit(const std::any& userData) override;
     void OnOpen(const std::any& userData) override;
@@ -134,6 +136,8 @@ private:
     void SetShown(std::string_view objName, bool shown);
     // Moves the pivot of `node` to the canvas point of `target` over seconds.
     void SlideTo(fw::Node* node, fw::Node* target, float seconds);
+    // The screen pixel of a marker of the layout by name, or nullopt.
+    std::optional<fw::Vec2> MarkerScreenPosition(std::string_view name) const;
     // Whether the form is still open, for answers that come back later (videos, timers).
     bool IsLive() const;
 

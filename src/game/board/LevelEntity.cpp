@@ -47,6 +47,7 @@ constexpr std::int32_t kWatermelonId = 11;
 constexpr float kWarningZoneRiseShare = 0.75f;
 constexpr float kFinalLineRiseShare = 0.9f;
 constexpr float kFinalLineRiseTime = 0.5f;  // seconds
+constexpr float kFinalLineBelowRim = 0.1f;  // world units
 
 std::vector<std::string> SplitList(const std::string& text) {
     std::vector<std::string> parts;
@@ -227,6 +228,7 @@ void LevelEntity::OnShow(const std::any& userData) {
     dataNode.SetBool(DataNodeKey::PlayBtnAnim, false);
     const fw::Vec3 inner = InnerBounds();
     dataNode.SetVector3(DataNodeKey::FruitMoveRange, {inner.x, inner.y, 0.f});
+    dataNode.Remove(DataNodeKey::FruitBornCeiling);
 
     fw::EventComponent& events = BoardRegistry::Event();
     events.Subscribe(fw::ShowEntitySuccessEventArgs::EventId(), this,
@@ -335,6 +337,12 @@ void LevelEntity::OnOpenUIFormSuccess(fw::EventSender, const fw::OpenUIFormSucce
     fw::Camera* camera = GameEntryBase::MainCamera();
     if (auto screen = source->FruitBornScreenPosition(); screen && camera != nullptr) {
         born = camera->ScreenToWorld(*screen);
+    }
+    fw::DataNodeComponent& dataNode = BoardRegistry::DataNode();
+    if (auto ceiling = source->FruitCeilingScreenPosition(); ceiling && camera != nullptr) {
+        dataNode.SetFloat(DataNodeKey::FruitBornCeiling, camera->ScreenToWorld(*ceiling).y);
+    } else {
+        dataNode.Remove(DataNodeKey::FruitBornCeiling);
     }
     BeginGame(born);
 }
@@ -529,8 +537,13 @@ void LevelEntity::RiseRedLine() {
     }
     if (m_FinalWarningLine != nullptr) {
         fw::Node* line = m_FinalWarningLine->GetNode();
-        fw::Tween::Move(line, line->WorldPosition() + fw::Vec3{0.f, kFinalLineRiseShare * height},
-                        kFinalLineRiseTime);
+        fw::Vec3 target = line->WorldPosition() + fw::Vec3{0.f, kFinalLineRiseShare * height};
+        // The line belongs to the container: it never rises over the tops of its walls (into
+        // the screen's top bar).
+        if (const fw::Node* rim = GetNode()->Find("Container/Rim")) {
+            target.y = std::min(target.y, rim->WorldPosition().y - kFinalLineBelowRim);
+        }
+        fw::Tween::Move(line, target, kFinalLineRiseTime);
     }
 }
 

@@ -42,6 +42,7 @@ void SettingForm::OnInit(const std::any& userData) {
     ShowBtn = fw::NodeRef(Find("ShowBtn"));
     HideBtn = fw::NodeRef(Find("HideBtn"));
     Content = fw::NodeRef(Find("Content"));
+    m_Dismiss = fw::NodeRef(Find("Dismiss"));
     m_Music = FindComponent<fw::Toggle>("Content/Bg/MusicBtn");
     m_Sound = FindComponent<fw::Toggle>("Content/Bg/SoundEffectBtn");
     AddAction("OnShowClick", [this] { OnShowClick(); });
@@ -114,6 +115,9 @@ void SettingForm::SetButtonLook(fw::Node* button, bool visible, float seconds) {
 
 void SettingForm::SlideOut() {
     m_Out = true;
+    if (fw::Node* dismiss = m_Dismiss.Get()) {
+        dismiss->SetActive(true);
+    }
     SetButtonLook(ShowBtn.Get(), false, 0.f);
     SetButtonLook(HideBtn.Get(), true, 0.f);
     if (fw::Node* content = Content.Get()) {
@@ -124,6 +128,9 @@ void SettingForm::SlideOut() {
 
 void SettingForm::SlideBack() {
     m_Out = false;
+    if (fw::Node* dismiss = m_Dismiss.Get()) {
+        dismiss->SetActive(false);
+    }
     if (fw::Node* content = Content.Get()) {
         fw::Tween::KillTarget(content);
         fw::Tween::LocalMoveX(content, SlideWidth(), kSlideSeconds);
@@ -149,8 +156,15 @@ void SettingForm::OnUpdate(const fw::FrameTime& time) {
         return;
     }
     fw::Input& input = app->GetInput();
-    if (input.HasTouch() && input.GetTouch().phase == fw::TouchPhase::Began &&
-        !input.IsPointerOverUi()) {
+    if (!input.HasTouch() || input.GetTouch().phase != fw::TouchPhase::Began) {
+        return;
+    }
+    fw::Node* dismiss = m_Dismiss.Get();
+    fw::UIComponent* ui = Ui();
+    const bool outside = dismiss != nullptr && ui != nullptr
+                             ? ui->Raycast(input.GetTouch().position) == dismiss
+                             : !input.TouchBeganOverUi();
+    if (outside) {
         SlideBack();
     }
 }

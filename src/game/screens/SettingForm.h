@@ -16,7 +16,9 @@ namespace tavrik {
 // sound toggles ("Bg/MusicBtn", "Bg/SoundEffectBtn": on = muted), the language button and the
 // home button. The very
 // first opening ever shows the panel out (the settings flag "IsFirstOpenSettingForm"); later
-// openings start with it in. A touch on the board while it is out slides it back.
+// openings start with it in. While it is out, an invisible catcher ("Dismiss") under the panel
+// covers the rest of the screen: a touch that begins on it slides the panel back, and since the
+// catcher is interface, that touch never also steers or drops the waiting fruit.
 class SettingForm : public UGuiForm {
 public:
     static constexpr const char* openSet = "IsFirstOpenSettingForm";
@@ -53,6 +55,7 @@ private:
     fw::NodeRef ShowBtn;
     fw::NodeRef HideBtn;
     fw::NodeRef Content;
+    fw::NodeRef m_Dismiss;
     fw::Toggle* m_Music = nullptr;
     fw::Toggle* m_Sound = nullptr;
     bool Init = false;

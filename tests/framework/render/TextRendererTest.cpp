@@ -81,6 +81,28 @@ TEST_F(TextRendererTest, CachesByTextFontAndStyleAndEvictsTheLeastRecentlyUsed) 
     EXPECT_GT(cache.Render(*bigger, "得分", white)->height, a->height);
 }
 
+// Texts that change all the time (a score) are held within a pixel budget as well as a count:
+// the oldest go first, and the newest stays even when it alone is over the budget.
+TEST_F(TextRendererTest, PixelBudgetEvictsTheOldestButKeepsTheNewest) {
+    fw::TextRenderer probe(Renderer());
+    const fw::TextTexture* one = probe.Render(*m_Font, "1000");
+    const std::size_t each = static_cast<std::size_t>(one->width * one->height);
+    fw::TextRenderer cache(Renderer(), 256, 2 * each + each / 2);
+    for (const char* score : {"1000", "1001", "1002", "1003"}) {
+        cache.Render(*m_Font, score);
+        EXPECT_LE(cache.CachedPixels(), 2 * each + each / 2) << score;
+    }
+    EXPECT_EQ(cache.CachedCount(), 2u);
+    const fw::TextTexture* newest = cache.Render(*m_Font, "1003");
+    EXPECT_EQ(cache.CachedCount(), 2u) << "a hit evicts nothing";
+    ASSERT_NE(newest, nullptr);
+
+    auto huge = fw::Font::Open(m_Font->File(), 96);
+    EXPECT_NE(cache.Render(*huge, kTitle), nullptr);
+    EXPECT_EQ(cache.CachedCount(), 1u);
+    EXPECT_GT(cache.CachedPixels(), 2 * each + each / 2);
+}
+
 TEST_F(TextRendererTest, OutlineWidensTheTextAndDrawsInItsOwnColour) {
     fw::TextStyle plain;
     fw::TextStyle outlined;

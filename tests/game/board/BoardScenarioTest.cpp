@@ -111,3 +111,61 @@ TEST(BoardScenario, FortyDropsBuildAMixedPile) {
     }
     SaveScreenshot(rig, "board_midgame.png");
 }
+
+namespace {
+
+struct ColumnResult {
+    std::vector<fw::Vec3> positions;  // every dropped fruit still on the board, in board order
+    int offColumn = 0;                // of those, how many rolled off the column's line
+    bool lost = false;                // the red line ended the game
+};
+
+// Twenty fruits steered to the same x and dropped one after another, as a player who keeps
+// tapping one spot does.
+ColumnResult DropColumn(std::uint64_t seed, float x) {
+    BoardRig rig(false);
+    fw::Random::Reseed(seed);
+    tavrik::LevelEntity* level = rig.ShowLevel();
+    ColumnResult out;
+    if (level == nullptr) {
+        return out;
+    }
+    for (int i = 0; i < 20; ++i) {
+        if (AwaitWaitingFruit(rig, *level) == nullptr) {
+            break;
+        }
+        rig.SteerAndDrop(x);
+        rig.RunSeconds(0.5f);
+    }
+    rig.RunSeconds(2.f);
+    for (tavrik::FruitEntity* f : level->Fruits()) {
+        if (f->IsWaitingToDrop()) {
+            continue;
+        }
+        const fw::Vec3 p = f->GetNode()->WorldPosition();
+        out.positions.push_back(p);
+        out.offColumn += std::abs(p.x - x) > 0.5f * f->FullRadius() ? 1 : 0;
+    }
+    out.lost = std::count(rig.states.begin(), rig.states.end(), tavrik::GameState::OpenReborn) > 0;
+    return out;
+}
+
+}  // namespace
+
+// Round fruits dropped again and again at one spot roll off each other instead of standing as a
+// tower up to the red line; the release varies by a hair, from the seeded engine, so the same
+// seed replays the same pile exactly.
+TEST(BoardScenario, ColumnOfDropsAtOneSpotTopplesAndReplaysExactly) {
+    const ColumnResult centre = DropColumn(1, 0.f);
+    const ColumnResult side = DropColumn(2, 1.f);
+    for (const ColumnResult* column : {&centre, &side}) {
+        ASSERT_GE(column->positions.size(), 4u);
+        EXPECT_GE(column->offColumn, 3) << "the fruits stayed a tower";
+        EXPECT_FALSE(column->lost);
+    }
+    const ColumnResult again = DropColumn(1, 0.f);
+    ASSERT_EQ(again.positions.size(), centre.positions.size());
+    for (std::size_t i = 0; i < again.positions.size(); ++i) {
+        EXPECT_EQ(again.positions[i], centre.positions[i]) << i;
+    }
+}

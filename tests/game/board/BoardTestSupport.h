@@ -63,7 +63,8 @@ public:
     static constexpr int kWidth = 540;   // pixels
     static constexpr int kHeight = 960;  // pixels
 
-    BoardRig() {
+    // Without render, frames are not drawn (long physics runs that look at no picture).
+    explicit BoardRig(bool render = true) {
         fw::Random::Reseed(20240601);
         tavrik::GameEntryBase::Init();
         tavrik::BoardHooks::Reset();
@@ -79,6 +80,7 @@ public:
         o.windowWidth = kWidth;
         o.windowHeight = kHeight;
         o.seed = 7;
+        o.render = render;
         m_App = std::make_unique<fw::App>(o);
         m_App->Init();
         using R = tavrik::GameEntryBase;

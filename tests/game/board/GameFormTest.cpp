@@ -3,14 +3,18 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "GameFormRig.h"
 #include "framework/ui/RectTransform.h"
 #include "game/board/BoolStateChangeEventArgs.h"
+#include "game/board/ForeknowForm.h"
 #include "game/board/GrowFruitForm.h"
 #include "game/board/RedLineEventArgs.h"
 #include "game/board/UiPlacement.h"
 #include "game/screens/LoseForm.h"
 #include "game/screens/RebornForm.h"
+#include "game/screens/SettingForm.h"
 
 namespace {
 
@@ -203,6 +207,143 @@ TEST_F(GameFormTest, TouchThatStartsOnAButtonNeverSteers) {
     rig.Data().SetBool(DataNodeKey::CanMove, false);
     rig.Driver().TapAt(ScreenOf({0.f, 0.f, 0.f}), 2);
     EXPECT_EQ(events.Count(FruitEvent::Drop), 0);
+}
+
+// Every element of the in-game screen and of the pop-ups over it, tapped through the input path
+// while a fruit waits: the touch does what the element does and never steers or drops the fruit.
+// The stocks are empty, so the prop buttons ask for videos (left unanswered) and leave the board
+// as it is.
+TEST(GameFormTaps, TouchesThatBeginOnTheInterfaceNeverReachTheBoard) {
+    GameFormRig rig;
+    rig.board.Player().UserData().hasMergeWatermelon = true;  // the preview area shows
+    tavrik::WeaponData& weapons = rig.board.Player().WeaponData();
+    weapons.hammerNum = weapons.riseRedLineNum = weapons.gravityModelNum = 0;
+    GameForm* form = rig.StartGame();
+    ASSERT_NE(form, nullptr);
+    Recorder events{rig.board.App().Event()};
+    auto* preview = rig.Form<tavrik::ForeknowForm>(UIFormId::ForeknowForm);
+    auto* settings = rig.Form<tavrik::SettingForm>(UIFormId::SettingForm);
+    ASSERT_NE(preview, nullptr);
+    ASSERT_NE(settings, nullptr);
+    fw::Input& input = rig.board.App().GetInput();
+    // Low on the open board, clear of every panel.
+    const fw::Vec2 board = rig.board.ScreenOf({-2.f, -4.f, 0.f}).XY();
+    auto lastVideo = [&] {
+        return rig.platform.positions.empty() ? "" : rig.platform.positions.back();
+    };
+    auto tipOpen = [&] { return rig.Shown("ForeknowForm/TipContent"); };
+
+    struct Case {
+        const char* what;
+        const char* path;  // the element tapped at its centre; null: the board point
+        std::function<void()> setup;
+        std::function<bool()> effect;  // what the tap did, checked after it
+        int settle = 3;                // frames after the lift
+    };
+    const std::vector<Case> cases = {
+        {"score board", "GameForm/ScoreBoard", {}, {}},
+        {"hammer",
+         "GameForm/HammerUINode/Btn_Hammer",
+         {},
+         [&] { return lastVideo() == "GameForm_OnBtnHummerClick"; }},
+        {"hammer label", "GameForm/HammerUINode/Text_Hammer", {}, {}},
+        {"ladder",
+         "GameForm/RiseRedLineUINode/Btn_RiseRedLine",
+         {},
+         [&] { return lastVideo() == "GameForm_OnBtnRiseRedLineClick"; }},
+        {"ladder label", "GameForm/RiseRedLineUINode/Text_RiseRedLine", {}, {}},
+        {"gravity",
+         "GameForm/GravityModelUINode/Btn_GravityMode",
+         {},
+         [&] { return lastVideo() == "GameForm_OnBtnGravityModelClick"; }},
+        {"gravity label", "GameForm/GravityModelUINode/Text_GravityMode", {}, {}},
+        {"preview label", "ForeknowForm/ForeknowBtn/Label", {}, {}},
+        {"preview button", "ForeknowForm/ForeknowBtn/Button", {}, tipOpen},
+        {"preview offer panel", "ForeknowForm/TipContent/Panel", {}, tipOpen},
+        {"preview offer overlay", nullptr, {}, tipOpen},
+        {"settings gear under the offer's overlay",
+         "SettingForm/ShowBtn",
+         {},
+         [&] { return tipOpen() && !settings->IsOut(); }},
+        {"preview video",
+         "ForeknowForm/TipContent/Panel/GetFreeBtn",
+         {},
+         [&] { return lastVideo() == "ForeknowForm_GetFreeClick"; }},
+        {"preview offer close",
+         "ForeknowForm/TipContent/Panel/CloseBtn",
+         {},
+         [&] { return !tipOpen(); }},
+        {"preview image", "ForeknowForm/ForeknowBtn", [&] { preview->SetIsForeknow(true); },
+         [&] { return preview->IsForeknow(); }},
+        {"settings gear", "SettingForm/ShowBtn", [&] { preview->SetIsForeknow(false); },
+         [&] { return settings->IsOut(); }, 40},
+        {"settings panel", "SettingForm/Content/Bg", {}, [&] { return settings->IsOut(); }},
+        {"music switch", "SettingForm/Content/Bg/MusicBtn", {}, [&] { return settings->IsOut(); }},
+        {"sound switch",
+         "SettingForm/Content/Bg/SoundEffectBtn",
+         {},
+         [&] { return settings->IsOut(); }},
+        {"board while the settings are out", nullptr, {}, [&] { return !settings->IsOut(); }, 40},
+        {"settings close", "SettingForm/HideBtn",
+         [&] {
+             settings->OnShowClick();
+             rig.Run(40);
+         },
+         [&] { return !settings->IsOut(); }, 40},
+        {"home", "SettingForm/Content/Bg/HomeBtn",
+         [&] {
+             settings->OnShowClick();
+             rig.Run(40);
+         },
+         [&] { return rig.IsOpen(UIFormId::CommentForm); }, 5},
+        {"leave-game cancel",
+         "CommentForm/BG/PopupArea/CancelBtn",
+         {},
+         [&] { return !rig.IsOpen(UIFormId::CommentForm); },
+         5},
+        {"grow", "GameForm/Btn_Grow",
+         [&] {
+             settings->OnHideClick();  // out since "home"; a tap anywhere would only close it
+             const int id =
+                 rig.board.ShowFruit(5, tavrik::FruitCreateType::Merge, {1.5f, -3.8f, 0.f});
+             rig.board.RunSeconds(1.f);
+             rig.board.App().Event().Fire<tavrik::UIChangeEventArgs>(
+                 nullptr, tavrik::UIChangeEvent::ShowGrow, id);
+             rig.Run(20);
+         },
+         [&] { return rig.IsOpen(UIFormId::GrowFruitForm); }, 5},
+        {"grow offer overlay", nullptr, {}, [&] { return rig.IsOpen(UIFormId::GrowFruitForm); }},
+        {"grow offer close",
+         "GrowFruitForm/Panel/BtnClose",
+         {},
+         [&] { return !rig.IsOpen(UIFormId::GrowFruitForm); },
+         5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.setup) {
+            c.setup();
+        }
+        tavrik::FruitEntity* waiting = rig.board.Level()->WaitingFruit();
+        ASSERT_NE(waiting, nullptr);
+        const float x = waiting->GetNode()->WorldPosition().x;
+        const fw::Vec2 at = c.path != nullptr ? rig.Driver().ScreenCenter(c.path) : board;
+        input.InjectDown(at);
+        rig.Run(1);
+        EXPECT_FALSE(form->HasTouch());
+        EXPECT_EQ(rig.Data().GetVector3(DataNodeKey::MousePos), fw::Vec3{});
+        input.InjectUp(at);
+        rig.Run(c.settle);
+        EXPECT_EQ(events.Count(FruitEvent::Drop), 0);
+        EXPECT_EQ(rig.board.completeDrops, 0);
+        EXPECT_EQ(waiting->GetNode()->WorldPosition().x, x);
+        if (c.effect) {
+            EXPECT_TRUE(c.effect());
+        }
+    }
+    // The same tap on the open board drops.
+    rig.Driver().TapAt(board, 3);
+    EXPECT_EQ(events.Count(FruitEvent::Drop), 1);
 }
 
 // --- Hammer ---------------------------------------------------------------------------------

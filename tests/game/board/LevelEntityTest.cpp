@@ -190,7 +190,12 @@ TEST(LevelLadder, RaisesTheLineOnceAndClearsTheFruitsAtTheFinalLine) {
     rig.RunSeconds(6.f);  // the whole break-and-reassemble animation
     EXPECT_FALSE(line->IsAnimationShowing());
     EXPECT_NEAR(line->GetNode()->WorldPosition().y, lineY + rise, 1e-4f);
-    EXPECT_NEAR(finalLine->WorldPosition().y, finalY + 0.9f * rise, 1e-4f);
+    // The final line rises by 0.9 of the raise, but never over the tops of the container's walls.
+    const fw::Node* rim = level->GetNode()->Find("Container/Rim");
+    ASSERT_NE(rim, nullptr);
+    const float rimY = rim->WorldPosition().y;
+    EXPECT_NEAR(finalLine->WorldPosition().y, std::min(finalY + 0.9f * rise, rimY - 0.1f), 1e-4f);
+    EXPECT_LT(finalLine->WorldPosition().y, rimY);
     EXPECT_NEAR(level->WarningZone()->Offset().y, zoneY + 0.75f * rise, 1e-4f);
     for (fw::SpriteRenderer* segment : line->LineSegments()) {
         EXPECT_NEAR(segment->GetNode()->LocalPosition().y, 0.f, 1e-4f);

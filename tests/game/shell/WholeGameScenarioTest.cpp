@@ -183,11 +183,13 @@ protected:
         options.height = 576;
         options.dataDir = dataDir;
         options.loadingTime = 0.1f;
-        // The next fruit comes and grows to its size sooner, so the pile reaches the red line
-        // in fewer frames; the loss itself follows the shipped rules (the line's height and
-        // stay time are untouched).
+        // The next fruit comes and grows to its size sooner, and the red line starts low, so a
+        // pile in the middle reaches it in a few dozen drops (round fruits roll off each other
+        // and merge: at the shipped height that takes a whole game); the loss itself follows
+        // the shipped rules (the line's stay time is untouched).
         options.config["FruitCreateTime"] = "0.1";
         options.config["FruitBornScalePlayTime"] = "0.1";
+        options.config["RedLineInitHeight"] = "-3";
         return options;
     }
 
@@ -249,18 +251,23 @@ protected:
         return rig.RunUntil([&] { return report.drops > before; }, 10) ? id : 0;
     }
 
-    // Drops fruit after fruit in the middle until the red line ends the game. False when the
-    // game did not end within maxDrops.
+    // Drops fruit after fruit in the middle until the red line ends the game, the way a careful
+    // player loses: no more drops while landed fruits are over the red line, so the loss comes
+    // on a board at rest. False when the game did not end within maxDrops.
     static bool PileUpUntilLoss(AppRig& rig, const BoardReport& report, int maxDrops = 80) {
         const int losses = report.Count(GameState::OpenReborn);
-        for (int i = 0; i < maxDrops && report.Count(GameState::OpenReborn) == losses; ++i) {
+        auto lost = [&] { return report.Count(GameState::OpenReborn) > losses; };
+        for (int i = 0; i < maxDrops && !lost(); ++i) {
+            if (!FruitsInRedLine().empty()) {
+                rig.RunUntil([&] { return lost() || FruitsInRedLine().empty(); }, 5 * kSeconds);
+                continue;
+            }
             if (DropAt(rig, report, 0.f) == 0) {
                 // No fruit to drop: the board has stopped the game, or is about to.
-                rig.RunUntil([&] { return report.Count(GameState::OpenReborn) > losses; },
-                             5 * kSeconds);
+                rig.RunUntil(lost, 5 * kSeconds);
             }
         }
-        return report.Count(GameState::OpenReborn) > losses;
+        return lost();
     }
 
     // Waits until no advertisement covers the screen (the publisher route's videos close by
