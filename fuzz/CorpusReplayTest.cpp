@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,11 @@ struct FuzzTarget {
 };
 
 #include "FuzzTargets.inc"
+
+// Names the target in test output instead of dumping its bytes.
+void PrintTo(const FuzzTarget& target, std::ostream* os) {
+    *os << target.name;
+}
 
 class CorpusReplay : public ::testing::TestWithParam<FuzzTarget> {};
 
