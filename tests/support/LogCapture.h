@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,17 +11,19 @@
 
 namespace fwtest {
 
-// Collects the framework log's lines while it lives: every level, or only one.
+// Collects the framework log's lines while it lives: every level, only one, or one and above.
 class LogCapture {
 public:
-    explicit LogCapture(std::optional<fw::LogLevel> only = std::nullopt) {
-        m_Handle = fw::Log::AddSink([this, only](fw::LogLevel level, std::string_view line) {
-            if (!only || level == *only) {
-                m_Entries.emplace_back(level, std::string(line));
-                m_Lines.emplace_back(line);
-            }
-        });
-    }
+    struct AtLeast {
+        fw::LogLevel level;
+    };
+
+    explicit LogCapture(std::optional<fw::LogLevel> only = std::nullopt)
+        : LogCapture(std::function<bool(fw::LogLevel)>(
+              [only](fw::LogLevel level) { return !only || level == *only; })) {}
+    explicit LogCapture(AtLeast least)
+        : LogCapture(std::function<bool(fw::LogLevel)>(
+              [least](fw::LogLevel level) { return level >= least.level; })) {}
     ~LogCapture() { fw::Log::RemoveSink(m_Handle); }
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
@@ -48,6 +51,14 @@ public:
         }
         return n;
     }
+    // Lines of that level whose text contains part.
+    int CountContaining(fw::LogLevel level, std::string_view part) const {
+        int n = 0;
+        for (const auto& [l, t] : m_Entries) {
+            n += l == level && t.find(part) != std::string::npos ? 1 : 0;
+        }
+        return n;
+    }
     // Lines (of any captured level) that contain part.
     int Count(std::string_view part) const {
         int n = 0;
@@ -66,7 +77,33 @@ public:
         return false;
     }
 
+    // The lines of minLevel and above, one a line (for failure messages).
+    std::string Text(fw::LogLevel minLevel = fw::LogLevel::Warning) const {
+        std::string text;
+        for (const auto& [l, t] : m_Entries) {
+            if (l >= minLevel) {
+                text += t + "\n";
+            }
+        }
+        return text;
+    }
+    // Forgets what was captured so far; capturing goes on.
+    void Clear() {
+        m_Entries.clear();
+        m_Lines.clear();
+    }
+
 private:
+    explicit LogCapture(std::function<bool(fw::LogLevel)> keep) {
+        m_Handle = fw::Log::AddSink(
+            [this, keep = std::move(keep)](fw::LogLevel level, std::string_view line) {
+                if (keep(level)) {
+                    m_Entries.emplace_back(level, std::string(line));
+                    m_Lines.emplace_back(line);
+                }
+            });
+    }
+
     int m_Handle = 0;
     std::vector<std::pair<fw::LogLevel, std::string>> m_Entries;
     std::vector<std::string> m_Lines;

@@ -214,7 +214,7 @@ TEST_F(FormLifecycle, ClosingWhileLoadingCancelsAndBadIdsWarn) {
     EXPECT_TRUE(m_Closed.empty());
 
     m_Ui->CloseUIForm(12345);
-    EXPECT_TRUE(Warned("Can not find UI form '12345'."));
+    EXPECT_GT(m_Warnings->Count("Can not find UI form '12345'."), 0);
     EXPECT_THROW(m_Ui->OpenUIForm(m_A, "NoSuchGroup"), std::invalid_argument);
     EXPECT_THROW(m_Ui->OpenUIForm("", "Default"), std::invalid_argument);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "framework/resource/ResourceComponent.h"
 #include "framework/scene/Node.h"
 #include "framework/ui/UIComponent.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 #include "support/UiDriver.h"
 
@@ -47,15 +49,11 @@ protected:
         m_Ui->AddUIGroup("Default", 0);
         m_Ui->AddUIGroup("Top", 1);
         m_Driver = std::make_unique<fwtest::UiDriver>(*m_App, *m_Ui);
-        m_Sink = fw::Log::AddSink([this](fw::LogLevel level, std::string_view line) {
-            if (level >= fw::LogLevel::Warning) {
-                m_Warnings.emplace_back(line);
-            }
-        });
+        m_Warnings.emplace(fwtest::LogCapture::AtLeast{fw::LogLevel::Warning});
     }
 
     void Stop() {
-        fw::Log::RemoveSink(m_Sink);
+        m_Warnings.reset();
         m_Driver.reset();
         m_Ui.reset();
         m_Resources.reset();
@@ -71,15 +69,6 @@ protected:
         return path;
     }
 
-    bool Warned(std::string_view part) const {
-        for (const auto& w : m_Warnings) {
-            if (w.find(part) != std::string::npos) {
-                return true;
-            }
-        }
-        return false;
-    }
-
     SDL_Color Pixel(const fw::ImageCheck::SurfacePtr& s, fw::Vec2 p) const {
         auto c = fw::ImageCheck::PixelAt(s.get(), static_cast<int>(p.x), static_cast<int>(p.y));
         return c.value_or(SDL_Color{0, 0, 0, 0});
@@ -93,8 +82,7 @@ protected:
     std::unique_ptr<fw::ResourceComponent> m_Resources;
     std::unique_ptr<fw::UIComponent> m_Ui;
     std::unique_ptr<fwtest::UiDriver> m_Driver;
-    std::vector<std::string> m_Warnings;
-    int m_Sink = 0;
+    std::optional<fwtest::LogCapture> m_Warnings;
 };
 
 inline bool Near(SDL_Color a, SDL_Color b, int tolerance = 12) {

@@ -41,7 +41,7 @@ TEST_F(UiFixture, SampleFormDrawsPanelsTextsAndFills) {
     auto shot = m_Driver->Capture();
     m_Driver->Screenshot("ui-sample");
     EXPECT_FALSE(fw::ImageCheck::IsBlank(shot.get()));
-    EXPECT_TRUE(m_Warnings.empty()) << m_Warnings.front();
+    EXPECT_TRUE(m_Warnings->Lines().empty()) << m_Warnings->Lines().front();
 }
 
 // A child layer sorts above a later sibling of a lower layer; a mask clips; the grey material

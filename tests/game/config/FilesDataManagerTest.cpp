@@ -10,6 +10,7 @@
 #include "framework/log/Log.h"
 #include "game/config/FilesDataManager.h"
 #include "game/shell/GameEntryBase.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -25,14 +26,10 @@ protected:
         tavrik::GameEntryBase::Init();
         tavrik::GameEntryBase::App() = &m_App;
         FilesDataManager::Reset();
-        m_Sink = fw::Log::AddSink([this](fw::LogLevel level, std::string_view message) {
-            if (level == fw::LogLevel::Warning) {
-                m_Warnings.emplace_back(message);
-            }
-        });
+        m_Warnings.emplace(fw::LogLevel::Warning);
     }
     ~FilesDataManagerTest() override {
-        fw::Log::RemoveSink(m_Sink);
+        m_Warnings.reset();
         FilesDataManager::Reset();
         tavrik::GameEntryBase::Init();
     }
@@ -51,8 +48,7 @@ protected:
 
     fwtest::TempDir m_Dir;
     fw::App m_App;
-    std::vector<std::string> m_Warnings;
-    int m_Sink = 0;
+    std::optional<fwtest::LogCapture> m_Warnings;
 };
 
 TEST_F(FilesDataManagerTest, AppendsReadsAndDeletesInsideTheDataDirectory) {
@@ -68,7 +64,7 @@ TEST_F(FilesDataManagerTest, AppendsReadsAndDeletesInsideTheDataDirectory) {
     files.DeleteFile("", "notes.txt");
     EXPECT_EQ(files.LoadFile("", "notes.txt"), std::nullopt);
     files.DeleteFile("", "notes.txt");  // already gone: nothing to say
-    EXPECT_TRUE(m_Warnings.empty());
+    EXPECT_TRUE(m_Warnings->Lines().empty());
 }
 
 TEST_F(FilesDataManagerTest, LinesSplitAtEveryKindOfLineEnd) {
@@ -91,13 +87,13 @@ TEST_F(FilesDataManagerTest, RefusesPathsThatLeaveTheDataDirectory) {
     FilesDataManager& files = FilesDataManager::Instance();
     for (const auto& [path, name] : refused) {
         SCOPED_TRACE(path + " | " + name);
-        m_Warnings.clear();
+        m_Warnings->Clear();
         EXPECT_EQ(files.LoadFile(path, name), std::nullopt);
         files.CreateFile(path, name, "bad");
         files.DeleteFile(path, name);
-        EXPECT_EQ(m_Warnings.size(), 3u);
-        if (!m_Warnings.empty()) {
-            EXPECT_NE(m_Warnings[0].find("FilesDataManager: refusing"), std::string::npos);
+        EXPECT_EQ(m_Warnings->Lines().size(), 3u);
+        if (!m_Warnings->Lines().empty()) {
+            EXPECT_NE(m_Warnings->Lines()[0].find("FilesDataManager: refusing"), std::string::npos);
         }
     }
     std::ifstream in(m_Dir.Path() / "x");

@@ -11,7 +11,6 @@
 
 namespace {
 
-using platformtest::LogLines;
 using tavrik::GMDebug;
 using tavrik::MobileLogHandler;
 
@@ -25,7 +24,7 @@ std::string ReadAll(const std::filesystem::path& file) {
 class DebugLogTest : public platformtest::PlatformFixture {};
 
 TEST_F(DebugLogTest, DebugLinesFollowShowAllLogButErrorsAlwaysGoOut) {
-    LogLines log;
+    fwtest::LogCapture log;
     tavrik::GameEntryBase::GmConfig() = nullptr;
     GMDebug::Log("before config");
     tavrik::GameEntryBase::GmConfig() = &m_Config;
@@ -35,7 +34,7 @@ TEST_F(DebugLogTest, DebugLinesFollowShowAllLogButErrorsAlwaysGoOut) {
     GMDebug::Error("shown");
     GMDebug::LogContext("context");
     EXPECT_EQ(log.Count(fw::LogLevel::Info, "[Tavrik] before config"), 1);
-    EXPECT_EQ(log.Containing("hidden"), 0);
+    EXPECT_EQ(log.Count("hidden"), 0);
     EXPECT_EQ(log.Count(fw::LogLevel::Error, "[Tavrik] shown"), 1);
     EXPECT_EQ(log.Count(fw::LogLevel::Info, "context"), 1);
 }
@@ -68,12 +67,12 @@ TEST_F(DebugLogTest, FileHandlerCopiesEveryEntryIntoItsOwnFile) {
 }
 
 TEST_F(DebugLogTest, FileHandlerCanDropFormattedEntriesAndExceptions) {
-    LogLines log;
+    fwtest::LogCapture log;
     MobileLogHandler handler(false, false, m_Dir.Path() / "logs");
     fw::Log::Warning("not copied");
     handler.LogException(std::runtime_error("dropped"));
     EXPECT_EQ(ReadAll(handler.File()), "");
-    EXPECT_EQ(log.Containing("dropped"), 0);
+    EXPECT_EQ(log.Count("dropped"), 0);
 }
 
 }  // namespace

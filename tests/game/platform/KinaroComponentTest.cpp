@@ -16,7 +16,6 @@
 namespace {
 
 using platformtest::FakeKinaroSdk;
-using platformtest::LogLines;
 using tavrik::KinaroAdHandle;
 using tavrik::KinaroComponent;
 
@@ -63,7 +62,7 @@ protected:
 };
 
 TEST_F(KinaroComponentTest, StartPassesTheSettingsWithoutLoggingThem) {
-    LogLines log;
+    fwtest::LogCapture log;
     m_Config.Channel = tavrik::ChannelSetting::tap;
     m_Kinaro->InitSDK();
     ASSERT_EQ(m_Sdk->starts, 1);
@@ -82,7 +81,7 @@ TEST_F(KinaroComponentTest, StartPassesTheSettingsWithoutLoggingThem) {
 
     m_Sdk->ReportStarted();
     m_Sdk->LoadReward();
-    EXPECT_EQ(log.Containing("SECRET"), 0);
+    EXPECT_EQ(log.Count("SECRET"), 0);
 
     struct Case {
         tavrik::ChannelSetting channel;
@@ -152,7 +151,7 @@ TEST_F(KinaroComponentTest, RequestBeforeAnyVideoShowsTheHintAndWorksOnceTheChec
     EXPECT_TRUE(m_Sdk->rewardShows.empty());
     EXPECT_FALSE(m_Kinaro->HasPendingReward());
 
-    LogLines log;
+    fwtest::LogCapture log;
     Run(30.1);  // the periodic check finds no video and loads one
     EXPECT_EQ(log.Count(fw::LogLevel::Error, "检测激励视频是否为空----空则调用加载激励视频---True"),
               1);
@@ -254,7 +253,7 @@ TEST_F(KinaroComponentTest, LoadErrorsOnlyRestoreWhatAVideoSilenced) {
     m_Kinaro->LoadRewardAdV();
     EXPECT_EQ(m_Sdk->rewardRequests.size(), 2u);
     const KinaroAdHandle ad = m_Sdk->LoadReward();
-    LogLines log;
+    fwtest::LogCapture log;
     m_Kinaro->LoadRewardAdV();
     EXPECT_EQ(log.Count(fw::LogLevel::Error, "广告已经加载"), 1);
     EXPECT_EQ(m_Sdk->rewardRequests.size(), 2u);
@@ -268,7 +267,7 @@ TEST_F(KinaroComponentTest, LoadErrorsOnlyRestoreWhatAVideoSilenced) {
 }
 
 TEST_F(KinaroComponentTest, FullScreenVideoShowsOnlyWhenLoadedAndRestoresOnClose) {
-    LogLines log;
+    fwtest::LogCapture log;
     Started();
     m_Kinaro->ShowFullScreenVideoAd();
     EXPECT_EQ(log.Count(fw::LogLevel::Error, "请先加载广告"), 1);

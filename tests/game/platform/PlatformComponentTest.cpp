@@ -11,7 +11,6 @@
 
 namespace {
 
-using platformtest::LogLines;
 using tavrik::AdsType;
 using tavrik::CallBackStatus;
 using tavrik::PlatformComponent;
@@ -63,7 +62,7 @@ TEST_F(PlatformComponentTest, RewardVideoWithTheGameBridgeSucceedsHalfASecondLat
 }
 
 TEST_F(PlatformComponentTest, SecondBlockingRequestFailsAtOnceWhileTheFirstStillCompletes) {
-    LogLines log;
+    fwtest::LogCapture log;
     Heard first;
     Heard second;
     m_Platform.ShowAd(AdsType::AT_RewardVideo, kHammer, first.Callback(), 0.f, 0.f);
@@ -88,7 +87,7 @@ TEST_F(PlatformComponentTest, SecondBlockingRequestFailsAtOnceWhileTheFirstStill
 }
 
 TEST_F(PlatformComponentTest, FullScreenVideosAreLimitedToOneAMinute) {
-    LogLines log;
+    fwtest::LogCapture log;
     Heard heard;
     auto request = [&] {
         m_Platform.ShowAd(AdsType::AT_FullScreenVideo, "1", heard.Callback(), 0.f, 0.f);
@@ -133,7 +132,7 @@ TEST_F(PlatformComponentTest, FullScreenTimeFromAnotherClockInTheFutureDoesNotBl
 
 TEST_F(PlatformComponentTest, SkipAdSucceedsBlockingAdsAtOnceButBannersStillGoToTheBridge) {
     m_Config.SkipAd = true;
-    LogLines log;
+    fwtest::LogCapture log;
     Heard heard;
     m_Platform.ShowAd(AdsType::AT_RewardVideo, kHammer, heard.Callback(), 0.f, 0.f);
     ASSERT_EQ(heard.calls.size(), 1u);
@@ -217,7 +216,7 @@ TEST_F(PlatformComponentTest, StatusMessagesSendTheirStatisticsInTableOrder) {
 }
 
 TEST_F(PlatformComponentTest, FailedRewardStatusCarriesPositionUnitAndResult) {
-    LogLines log;
+    fwtest::LogCapture log;
     m_Platform.AdStatusListen("4#2#RebornForm_OnBtnRebornClick#u1##");
     const auto events = EventLines();
     ASSERT_EQ(events.size(), 2u);
@@ -245,7 +244,7 @@ TEST_F(PlatformComponentTest, MessagesWithTooFewOrUnreadableFieldsAreIgnored) {
     Heard heard;
     m_Platform.ShowAd(AdsType::AT_RewardVideo, kHammer, heard.Callback(), 0.f, 0.f);
     std::filesystem::remove_all(m_Dir.Path() / "analytics");  // the request's own statistics
-    LogLines log;
+    fwtest::LogCapture log;
     for (const char* message :
          {"", "4", "4#1", "x#1#GameForm_OnBtnHummerClick", "4#ok#GameForm_OnBtnHummerClick"}) {
         m_Platform.AdStatusListen(message);
@@ -254,11 +253,11 @@ TEST_F(PlatformComponentTest, MessagesWithTooFewOrUnreadableFieldsAreIgnored) {
     EXPECT_TRUE(heard.calls.empty());
     EXPECT_TRUE(m_Platform.IsShowingAd());
     EXPECT_TRUE(EventLines().empty());
-    EXPECT_EQ(log.Containing("unreadable message"), 10);
+    EXPECT_EQ(log.Count("unreadable message"), 10);
 }
 
 TEST_F(PlatformComponentTest, ResultMessageCallsThePositionsCallbackOnceAndRestartsMusic) {
-    LogLines log;
+    fwtest::LogCapture log;
     Heard hammer;
     Heard ladder;
     m_Platform.ShowAd(AdsType::AT_RewardVideo, kHammer, hammer.Callback(), 0.f, 0.f);

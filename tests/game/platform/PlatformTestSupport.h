@@ -30,45 +30,11 @@
 #include "game/player/PlayerService.h"
 #include "game/shell/GMConfigComponent.h"
 #include "game/shell/GameEntryBase.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 #include "support/TestLanguage.h"
 
 namespace platformtest {
-
-// Collects the framework log's lines while it lives.
-class LogLines {
-public:
-    LogLines() {
-        m_Handle = fw::Log::AddSink([this](fw::LogLevel level, std::string_view line) {
-            m_Lines.emplace_back(level, std::string(line));
-        });
-    }
-    ~LogLines() { fw::Log::RemoveSink(m_Handle); }
-    LogLines(const LogLines&) = delete;
-    LogLines& operator=(const LogLines&) = delete;
-
-    // Lines of that level equal to text.
-    int Count(fw::LogLevel level, std::string_view text) const {
-        int n = 0;
-        for (const auto& [l, line] : m_Lines) {
-            n += (l == level && line == text) ? 1 : 0;
-        }
-        return n;
-    }
-    // Lines of any level that contain part.
-    int Containing(std::string_view part) const {
-        int n = 0;
-        for (const auto& [l, line] : m_Lines) {
-            n += line.find(part) != std::string::npos ? 1 : 0;
-        }
-        return n;
-    }
-    void Clear() { m_Lines.clear(); }
-
-private:
-    int m_Handle = 0;
-    std::vector<std::pair<fw::LogLevel, std::string>> m_Lines;
-};
 
 // The condition list of the server, answered at once.
 class ConditionGateway : public tavrik::IPlayerServerGateway {

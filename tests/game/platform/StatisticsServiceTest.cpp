@@ -12,7 +12,6 @@
 
 namespace {
 
-using platformtest::LogLines;
 using tavrik::StatisticsConstants;
 using tavrik::StatisticsService;
 
@@ -78,7 +77,7 @@ TEST_F(StatisticsServiceTest, NumberedEventsFollowTheTableRowOrFallBackToTheirVa
 }
 
 TEST_F(StatisticsServiceTest, LabelEventWithoutTableRow) {
-    LogLines log;
+    fwtest::LogCapture log;
     StatisticsService::Event(StatisticsConstants::E_1001, "GameForm_OnBtnHummerClick", true);
     const auto line = Only();
     EXPECT_EQ(line.event, "1001");
@@ -93,13 +92,13 @@ TEST_F(StatisticsServiceTest, FormatsKeepWhatTheyCannotFill) {
 }
 
 TEST_F(StatisticsServiceTest, NamedEventsWriteTheirDebugLines) {
-    LogLines log;
+    fwtest::LogCapture log;
     StatisticsService::Event("plain");
     StatisticsService::Event("attrs", std::vector<std::string>{"a", "1", "b", "2", "odd"});
     StatisticsService::Event("counted", 7, std::vector<std::string>{"a", "1"});
     EXPECT_EQ(log.Count(fw::LogLevel::Info, "[Tavrik] plain"), 1);
     EXPECT_EQ(log.Count(fw::LogLevel::Info, "[Tavrik] attrs-a>>1b>>2"), 1);
-    EXPECT_EQ(log.Containing("counted"), 0);
+    EXPECT_EQ(log.Count("counted"), 0);
     const auto lines = EventLines();
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[1].parameters, (nlohmann::json{{"attributes", {{"a", "1"}, {"b", "2"}}}}));
@@ -109,7 +108,7 @@ TEST_F(StatisticsServiceTest, NamedEventsWriteTheirDebugLines) {
     m_Config.ShowAllLog = false;
     log.Clear();
     StatisticsService::Event("quiet");
-    EXPECT_EQ(log.Containing("quiet"), 0);
+    EXPECT_EQ(log.Count("quiet"), 0);
     EXPECT_EQ(EventLines().back().event, "quiet");
 }
 
@@ -152,7 +151,7 @@ TEST_F(StatisticsServiceTest, PublisherEventsOfTheCatalogue) {
 }
 
 TEST_F(StatisticsServiceTest, AdEventLooksThePositionUpAsAnAdId) {
-    LogLines log;
+    fwtest::LogCapture log;
     AddAdvertisingRow(2, "RewardVideo", "GameForm_OnBtnHummerClick", "锤子");
     StatisticsService::OrlAdEvent("gt_ad_show_end", "2", "u1", "成功");
     StatisticsService::OrlAdEvent("gt_ad_show", "3", "", "");
@@ -182,7 +181,7 @@ TEST_F(StatisticsServiceTest, EventsWithoutAPlatformComponentAreDropped) {
 }
 
 TEST_F(StatisticsServiceTest, TalkingDataStartsByChannelAndLogsEachEvent) {
-    LogLines log;
+    fwtest::LogCapture log;
     m_Config.TDGAChannelSetting = tavrik::TDGAChannelSetting::Android_Tap;
     {
         tavrik::TalkingDataComponent talkingData;

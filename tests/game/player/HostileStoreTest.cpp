@@ -20,7 +20,6 @@
 
 namespace {
 
-using playertest::LogLines;
 using tavrik::GMDictionaryData;
 using tavrik::PlayerService;
 
@@ -223,7 +222,7 @@ void HostileStoreTest::Check(const Case& c) {
     ASSERT_FALSE(userText.empty());
     c.damage(folder, file);
 
-    LogLines log;
+    fwtest::LogCapture log;
     try {
         Open(file);
     } catch (const std::runtime_error& e) {
@@ -246,8 +245,8 @@ void HostileStoreTest::Check(const Case& c) {
         EXPECT_EQ(Service().UserData().sesameBestScore, 77);
     }
 
-    const auto errors = log.Of(fw::LogLevel::Error);
-    const auto warnings = log.Of(fw::LogLevel::Warning);
+    const auto errors = log.At(fw::LogLevel::Error);
+    const auto warnings = log.At(fw::LogLevel::Warning);
     const tavrik::GMUserData& user = Service().UserData();
     const bool progressKept = user.bestScore == kBestScore && user.mFeiLiaoCount == kFertilizer;
     // Whatever the damage, the player is never reset without a word.

@@ -8,7 +8,6 @@
 
 namespace {
 
-using playertest::LogLines;
 using tavrik::ConditionReply;
 using tavrik::PlayerService;
 
@@ -167,10 +166,10 @@ TEST_F(PlayerServiceConditionTest, SecondOrLateAnswersAreIgnored) {
     Service().RequestCondition();
     kept.push_back(m_Gateway.pending.front());
     m_Gateway.Answer(Success({{1, 1}}));
-    LogLines log;
+    fwtest::LogCapture log;
     kept.front()(Success({{1, 0}}));
     EXPECT_EQ(Service().GetCondition(1), 1);
-    EXPECT_EQ(log.Count(fw::LogLevel::Warning, "arrived twice or too late"), 1);
+    EXPECT_EQ(log.CountContaining(fw::LogLevel::Warning, "arrived twice or too late"), 1);
 
     // An answer for a service that has been destroyed meanwhile reaches nothing.
     PlayerService::Reset();
@@ -184,9 +183,9 @@ TEST_F(PlayerServiceConditionTest, SecondOrLateAnswersAreIgnored) {
 
 TEST_F(PlayerServiceConditionTest, NoGatewayOrTimerIsReportedNotFatal) {
     PlayerService::SetServerGateway(nullptr);
-    LogLines log;
+    fwtest::LogCapture log;
     Service().RequestCondition();
-    EXPECT_EQ(log.Count(fw::LogLevel::Warning, "no server gateway is connected"), 1);
+    EXPECT_EQ(log.CountContaining(fw::LogLevel::Warning, "no server gateway is connected"), 1);
     EXPECT_FALSE(Service().IsGetingCondition());
 
     PlayerService::SetServerGateway(&m_Gateway);
@@ -194,7 +193,7 @@ TEST_F(PlayerServiceConditionTest, NoGatewayOrTimerIsReportedNotFatal) {
     m_Gateway.failAtOnce = true;
     Service().RequestCondition();
     EXPECT_EQ(m_Gateway.requests, 1);
-    EXPECT_EQ(log.Count(fw::LogLevel::Warning, "condition request is not retried"), 1);
+    EXPECT_EQ(log.CountContaining(fw::LogLevel::Warning, "condition request is not retried"), 1);
 }
 
 }  // namespace

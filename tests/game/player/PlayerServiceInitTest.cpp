@@ -10,7 +10,6 @@
 
 namespace {
 
-using playertest::LogLines;
 using tavrik::PlayerRecordStore;
 
 // Counts how often the service starts the command handler.
@@ -109,7 +108,7 @@ TEST_F(PlayerServiceInitTest, RecordWithoutParameterListIsListedThenSeededFromTa
                   {"sesameBestScore", 40},
                   {"mFeiLiaoCount", 12},
                   {"userDataList", nlohmann::json::array()}});
-    LogLines log;
+    fwtest::LogCapture log;
     Service().InitData();
 
     std::vector<int> expectedIds = Range(1, 13);
@@ -143,7 +142,7 @@ TEST_F(PlayerServiceInitTest, RecordWithoutParameterListIsListedThenSeededFromTa
     EXPECT_EQ(user["userDataList"][19]["InitValue"], "True");  // id 15
     // Each collected id is written to the error log, in table order.
     std::vector<std::string> idLines;
-    for (const std::string& line : log.Of(fw::LogLevel::Info)) {
+    for (const std::string& line : log.At(fw::LogLevel::Info)) {
         if (line.rfind("[Tavrik] ", 0) == 0 && line.size() <= 11) {
             idLines.push_back(line.substr(9));
         }
@@ -190,10 +189,12 @@ TEST_F(PlayerServiceInitTest, UnknownAndUnreadableTableRowsAreReportedAtEverySta
     for (int start = 0; start < 2; ++start) {
         SCOPED_TRACE(start);
         tavrik::PlayerService::Reset();
-        LogLines log;
+        fwtest::LogCapture log;
         Service().InitData();
-        EXPECT_EQ(log.Count(fw::LogLevel::Info, "[Tavrik] 27"), 1);
-        EXPECT_EQ(log.Count(fw::LogLevel::Warning, "User parameter 14 (MergeWatermelonTimes)"), 1);
+        EXPECT_EQ(log.CountContaining(fw::LogLevel::Info, "[Tavrik] 27"), 1);
+        EXPECT_EQ(
+            log.CountContaining(fw::LogLevel::Warning, "User parameter 14 (MergeWatermelonTimes)"),
+            1);
         EXPECT_EQ(Service().UserData().mergeWatermelonTimes, 4);
         for (const auto& entry : Service().UserData().userDataList) {
             EXPECT_NE(entry.ID, 14);
@@ -231,18 +232,18 @@ TEST_F(PlayerServiceInitTest, MisuseIsAnErrorForTheCaller) {
     Register();
     Service().InitData();
     Service().SetBestScore(5);
-    LogLines log;
+    fwtest::LogCapture log;
     Service().InitData();  // a second start keeps the live records
-    EXPECT_EQ(log.Count(fw::LogLevel::Warning, "InitData has run already"), 1);
+    EXPECT_EQ(log.CountContaining(fw::LogLevel::Warning, "InitData has run already"), 1);
     EXPECT_EQ(Service().UserData().bestScore, 5);
 }
 
 TEST_F(PlayerServiceInitTest, MissingUserInfoTableIsReportedAndStartStillCompletes) {
     const std::string rowType = m_UserInfo->RowTypeName();
     ASSERT_TRUE(m_Tables.DestroyDataTable(rowType));
-    LogLines log;
+    fwtest::LogCapture log;
     Service().InitData();
-    EXPECT_EQ(log.Count(fw::LogLevel::Warning, "user-info table is not loaded"), 1);
+    EXPECT_EQ(log.CountContaining(fw::LogLevel::Warning, "user-info table is not loaded"), 1);
     EXPECT_TRUE(Service().InitFinish());
     EXPECT_EQ(Service().UserData().userDataList.size(), 26u);
 }
@@ -254,16 +255,19 @@ TEST_F(PlayerServiceInitTest, UnreadableRecordsAreKeptAsideAndStartFresh) {
     m_Setting->SetString("UsetData", R"({"currentLevel":7,"mName":"An)");
     m_Setting->SetString("WeaponData", "[1,2,3]");
     m_Setting->SetInt("RedPointData", 3);
-    LogLines log;
+    fwtest::LogCapture log;
     Service().InitData();
 
     EXPECT_EQ(m_Setting->GetString("UsetData.corrupt.20261223-011500"),
               R"({"currentLevel":7,"mName":"An)");
     EXPECT_EQ(m_Setting->GetString("WeaponData.corrupt.20261223-011500"), "[1,2,3]");
     EXPECT_EQ(m_Setting->GetInt("RedPointData.corrupt.20261223-011500"), 3);
-    EXPECT_EQ(log.Count(fw::LogLevel::Warning, "'UsetData' cannot be read (it is not JSON)"), 1);
-    EXPECT_EQ(log.Count(fw::LogLevel::Warning, "'WeaponData' cannot be read"), 1);
-    EXPECT_EQ(log.Count(fw::LogLevel::Warning, "'RedPointData' cannot be read (it is not text)"),
+    EXPECT_EQ(
+        log.CountContaining(fw::LogLevel::Warning, "'UsetData' cannot be read (it is not JSON)"),
+        1);
+    EXPECT_EQ(log.CountContaining(fw::LogLevel::Warning, "'WeaponData' cannot be read"), 1);
+    EXPECT_EQ(log.CountContaining(fw::LogLevel::Warning,
+                                  "'RedPointData' cannot be read (it is not text)"),
               1);
     // Fresh records as for a first launch.
     EXPECT_EQ(Service().UserData().currentLevel, 1);
@@ -276,13 +280,13 @@ TEST_F(PlayerServiceInitTest, UnreadableRecordsAreKeptAsideAndStartFresh) {
 TEST_F(PlayerServiceInitTest, RecordWithBadMembersKeepsTheRestAndItsText) {
     const std::string text = R"({"hammerNum":"many","riseRedLineNum":4,"hasUseHammer":true})";
     m_Setting->SetObjectJson("WeaponData", text);
-    LogLines log;
+    fwtest::LogCapture log;
     Service().InitData();
     EXPECT_EQ(Service().WeaponData().hammerNum, 0);
     EXPECT_EQ(Service().WeaponData().riseRedLineNum, 4);
     EXPECT_TRUE(Service().WeaponData().hasUseHammer);
     EXPECT_EQ(m_Setting->GetString("WeaponData.corrupt.20261223-011500"), text);
-    EXPECT_EQ(log.Count(fw::LogLevel::Warning, "unreadable members (hammerNum)"), 1);
+    EXPECT_EQ(log.CountContaining(fw::LogLevel::Warning, "unreadable members (hammerNum)"), 1);
 }
 
 // An unreadable list is not an old record without one: the values the record holds stay, and

@@ -29,44 +29,9 @@
 #include "game/player/UserParamCatalogue.h"
 #include "game/shell/GMConfigComponent.h"
 #include "game/shell/GameEntryBase.h"
+#include "support/LogCapture.h"
 
 namespace playertest {
-
-// Collects the framework log's lines while it lives.
-class LogLines {
-public:
-    LogLines() {
-        m_Handle = fw::Log::AddSink([this](fw::LogLevel level, std::string_view line) {
-            m_Lines.emplace_back(level, std::string(line));
-        });
-    }
-    ~LogLines() { fw::Log::RemoveSink(m_Handle); }
-    LogLines(const LogLines&) = delete;
-    LogLines& operator=(const LogLines&) = delete;
-
-    // Lines of that level that contain `part`.
-    int Count(fw::LogLevel level, std::string_view part = {}) const {
-        int n = 0;
-        for (const auto& [l, text] : m_Lines) {
-            n += (l == level && text.find(part) != std::string::npos) ? 1 : 0;
-        }
-        return n;
-    }
-    // Every line of that level, in order.
-    std::vector<std::string> Of(fw::LogLevel level) const {
-        std::vector<std::string> lines;
-        for (const auto& [l, text] : m_Lines) {
-            if (l == level) {
-                lines.push_back(text);
-            }
-        }
-        return lines;
-    }
-
-private:
-    int m_Handle = 0;
-    std::vector<std::pair<fw::LogLevel, std::string>> m_Lines;
-};
 
 // 2026-12-23 01:15:00 in UTC+8, the machine clock of every test, as Unix ticks.
 inline std::int64_t TestWallClockTicks() {

@@ -15,7 +15,6 @@
 
 namespace {
 
-using playertest::LogLines;
 using tavrik::PlayerPrefsExtension;
 using Ints = std::vector<std::int32_t>;
 using Texts = std::vector<std::string>;
@@ -57,9 +56,9 @@ TEST_F(PlayerPrefsTest, AbsentIntArraysGiveTheDefaults) {
 
 TEST_F(PlayerPrefsTest, UnreadableIntPartsReadAsZeroInPlace) {
     m_Preferences->SetString("k", "4|x||99999999999|6");
-    LogLines log;
+    fwtest::LogCapture log;
     EXPECT_EQ(PlayerPrefsExtension::GetIntArray("k"), (Ints{4, 0, 0, 0, 6}));
-    EXPECT_EQ(log.Count(fw::LogLevel::Warning, "is not an integer"), 3);
+    EXPECT_EQ(log.CountContaining(fw::LogLevel::Warning, "is not an integer"), 3);
 }
 
 TEST_F(PlayerPrefsTest, TextArraysJoinBySeparator) {
@@ -74,9 +73,9 @@ TEST_F(PlayerPrefsTest, TextArraysJoinBySeparator) {
 
     // An empty array, or a text holding the separator, leaves the stored value alone.
     EXPECT_FALSE(PlayerPrefsExtension::SetStringArray("c", ',', Texts{}));
-    LogLines log;
+    fwtest::LogCapture log;
     EXPECT_FALSE(PlayerPrefsExtension::SetStringArray("c", ',', Texts{"1,5", "2"}));
-    EXPECT_EQ(log.Count(fw::LogLevel::Warning, "holds the separator"), 1);
+    EXPECT_EQ(log.CountContaining(fw::LogLevel::Warning, "holds the separator"), 1);
     EXPECT_EQ(m_Preferences->GetString("c"), "x,y");
 
     EXPECT_EQ(PlayerPrefsExtension::GetStringArray("none"), Texts{});
@@ -88,10 +87,10 @@ TEST_F(PlayerPrefsTest, TextArraysJoinBySeparator) {
 
 TEST_F(PlayerPrefsTest, WithoutAPreferenceStoreWritesFailAndReadsDefault) {
     tavrik::GameEntryBase::Preferences() = nullptr;
-    LogLines log;
+    fwtest::LogCapture log;
     EXPECT_FALSE(PlayerPrefsExtension::SetIntArray("k", {1}));
     EXPECT_FALSE(PlayerPrefsExtension::SetStringArray("k", Texts{"a"}));
-    EXPECT_EQ(log.Count(fw::LogLevel::Warning, "no preference store"), 2);
+    EXPECT_EQ(log.CountContaining(fw::LogLevel::Warning, "no preference store"), 2);
     EXPECT_EQ(PlayerPrefsExtension::GetIntArray("k", 2, 2), (Ints{2, 2}));
     EXPECT_EQ(PlayerPrefsExtension::GetStringArray("k"), Texts{});
 }
@@ -151,10 +150,10 @@ TEST_F(DataTest, EmptyOrUnreadableTextGivesANewObjectAndKeepsTheText) {
     EXPECT_EQ(TestProgress::Instance().stars, 2);
     TestProgress::Reset();
     m_Preferences->SetString("TestProgress", "{\"stars\":");
-    LogLines log;
+    fwtest::LogCapture log;
     EXPECT_EQ(TestProgress::Instance().stars, 2);
     EXPECT_EQ(m_Preferences->GetString("TestProgress.corrupt.20261223-011500"), "{\"stars\":");
-    EXPECT_EQ(log.Count(fw::LogLevel::Warning, "'TestProgress' cannot be fully read"), 1);
+    EXPECT_EQ(log.CountContaining(fw::LogLevel::Warning, "'TestProgress' cannot be fully read"), 1);
 }
 
 // The background flush, seen from a second connection to the same database file: only what it

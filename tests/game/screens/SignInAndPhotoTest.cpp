@@ -397,7 +397,10 @@ TEST_F(SignPhotoApp, TheVideoDoublesTheDayAndTheEighthSignInStartsTheCycleAgain)
     ClockAt(2026, 2, 1);
     // The local ad SDK has its video ready a moment after start-up.
     ASSERT_TRUE(m_Rig->RunUntil(
-        [this] { return m_Rig->log.Count(fw::LogLevel::Info, "OnRewardVideoAdLoad") > 0; }, 900));
+        [this] {
+            return m_Rig->log.CountContaining(fw::LogLevel::Info, "OnRewardVideoAdLoad") > 0;
+        },
+        900));
     const int fertilizer = Player().UserData().mFeiLiaoCount;
     const int hammers = Player().WeaponData().hammerNum;
     ASSERT_NE(OpenSign(), nullptr);
@@ -443,7 +446,7 @@ TEST_F(SignPhotoApp, SavingWritesTheShownPictureAndAFailureKeepsTheScreenOpen) {
     m_Rig->Driver().Tap("SavePhotoForm/Btn_Save", 3);
     EXPECT_TRUE(IsOpen(UIFormId::SavePhotoForm));
     EXPECT_EQ(HintText(), ScreenText("Hint.PhotoSaveFailed"));
-    EXPECT_EQ(m_Rig->log.Count(fw::LogLevel::Warning, "the photo was not saved"), 1);
+    EXPECT_EQ(m_Rig->log.CountContaining(fw::LogLevel::Warning, "the photo was not saved"), 1);
     EXPECT_TRUE(fs::is_regular_file(m_Tmp.Path() / "blocked"));
     EXPECT_TRUE(Form<SavePhotoForm>(UIFormId::SavePhotoForm)->PathSave().empty());
 

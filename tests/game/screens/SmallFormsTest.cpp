@@ -314,7 +314,7 @@ TEST_F(SmallForms, GoingHomeAsksFirstThenLeavesTheGame) {
     EXPECT_EQ(m_App->DataNode().GetInt("RebornTime"), 0);
     EXPECT_EQ(m_States, std::vector<tavrik::GameState>{tavrik::GameState::BackToMain});
     m_Driver->WaitFrames(1);
-    EXPECT_EQ(CountLog("HomeForm.json"), 1);  // asked for (its layout is not among these forms)
+    EXPECT_EQ(m_Log->Count("HomeForm.json"), 1);  // asked for (its layout is not among these forms)
 }
 
 TEST_F(SmallForms, LoadingCountsFromZeroToOneHundredThenLetsThePlayerMove) {

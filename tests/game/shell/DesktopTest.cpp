@@ -194,7 +194,8 @@ TEST(LanguageChoice, LaunchShowsTheHomeScreenInTheChosenLanguage) {
             options.extra["language"] = c.option;
         }
         AppRig rig(options);
-        EXPECT_EQ(rig.log.Count(fw::LogLevel::Info, c.log), 1) << rig.log.Text(fw::LogLevel::Info);
+        EXPECT_EQ(rig.log.CountContaining(fw::LogLevel::Info, c.log), 1)
+            << rig.log.Text(fw::LogLevel::Info);
         ASSERT_TRUE(rig.RunUntil([&] { return rig.Driver().Find("HomeForm") != nullptr; }));
         EXPECT_EQ(rig.Driver().TextOf("HomeForm/Titles/Image_title1"), c.title);
         fw::SettingComponent& setting = *GameEntryBase::Setting();
@@ -381,7 +382,8 @@ TEST_F(InGame, LanguageButtonRelabelsTheOpenFormsAndStoresTheChoice) {
     EXPECT_EQ(Driver().TextOf(title), "Settings");
     EXPECT_EQ(Driver().TextOf(button + "/Label"), "中文");
     EXPECT_EQ(Driver().TextOf("GameForm/HammerUINode/Text_Hammer"), "Hammer");
-    EXPECT_EQ(m_Rig->log.Count(fw::LogLevel::Info, "language: English (chosen in the settings)"),
+    EXPECT_EQ(m_Rig->log.CountContaining(fw::LogLevel::Info,
+                                         "language: English (chosen in the settings)"),
               1);
     // A form opened afterwards is built in the new language.
     Driver().Tap("SettingForm/Content/Bg/HomeBtn", 3);
@@ -403,7 +405,8 @@ TEST_F(InGame, StoredSwitchHoldsOnTheNextStart) {
     options.dataDir = m_Data.Path();
     AppRig again(options);
     EXPECT_EQ(Language(), fw::Language::English);
-    EXPECT_EQ(again.log.Count(fw::LogLevel::Info, "language: English (stored setting)"), 1);
+    EXPECT_EQ(again.log.CountContaining(fw::LogLevel::Info, "language: English (stored setting)"),
+              1);
 }
 
 // --- Keys and controller buttons on the forms -----------------------------------------------

@@ -130,21 +130,23 @@ TEST_F(ProcedureComponentTest, EntryChainsSettleAndALoopIsStoppedWithAnError) {
     m_Procedures->Start<A>();
     EXPECT_TRUE(m_Procedures->IsCurrent<B>()) << "applied straight after the entry";
 
-    proctest::LogLines log;
+    fwtest::LogCapture log;
     b->nextOnEnter = [](ProcedureComponent& owner) { B::Go<C>(owner); };
     c->nextOnEnter = [](ProcedureComponent& owner) { C::Go<B>(owner); };
     m_Procedures->ChangeProcedure<C>();
     m_App->RunFrames(1);
-    EXPECT_EQ(log.Count(fw::LogLevel::Error, "Procedures keep changing on entry"), 1);
+    EXPECT_EQ(log.CountContaining(fw::LogLevel::Error, "Procedures keep changing on entry"), 1);
 }
 
 TEST_F(ProcedureComponentTest, AFailingEntryIsLoggedAndThePhaseStays) {
-    proctest::LogLines log;
+    fwtest::LogCapture log;
     b->throwOnEnter = true;
     a->nextOnUpdate = [](ProcedureComponent& owner) { A::Go<B>(owner); };
     m_Procedures->Start<A>();
     m_App->RunFrames(3);
-    EXPECT_EQ(log.Count(fw::LogLevel::Error, "Procedure 'Phase2' failed in OnEnter: no data"), 1);
+    EXPECT_EQ(
+        log.CountContaining(fw::LogLevel::Error, "Procedure 'Phase2' failed in OnEnter: no data"),
+        1);
     EXPECT_TRUE(m_Procedures->IsCurrent<B>());
 }
 

@@ -74,7 +74,7 @@ TEST(ProcedureLaunch, KeepsOfferedLanguagesAndReplacesOthersWithEnglish) {
         }
         const std::string line = "Init language settings complete, current language is '" +
                                  std::string(fw::LanguageName(c.language)) + "'.";
-        EXPECT_EQ(rig.log.Count(fw::LogLevel::Info, line), 1);
+        EXPECT_EQ(rig.log.CountContaining(fw::LogLevel::Info, line), 1);
     }
 }
 
@@ -90,7 +90,7 @@ TEST(ProcedureLaunch, SoundGroupsStartAtStoredSettingsOrAtSevenTenthsUnmuted) {
             EXPECT_FALSE(sound.GetSoundGroup(group)->Mute());
             EXPECT_FLOAT_EQ(sound.GetSoundGroup(group)->Volume(), 0.7f);
         }
-        EXPECT_EQ(rig.log.Count(fw::LogLevel::Info, "Init sound settings complete."), 1);
+        EXPECT_EQ(rig.log.CountContaining(fw::LogLevel::Info, "Init sound settings complete."), 1);
         // The player switches the music off and turns the effects down.
         tavrik::SoundExtension::Mute(sound, "Music", true);
         tavrik::SoundExtension::SetVolume(sound, "Sound", 0.25f);
@@ -111,14 +111,16 @@ TEST(ProcedureFlow, RunsThePhasesInOrderAndOpensTheHomeScreen) {
     ASSERT_TRUE(rig.RunUntilIn<tavrik::ProcedureMain>());
     for (const char* phase : {"ProcedureLaunch", "ProcedureSplash", "ProcedureCheckVersion",
                               "ProcedurePreload", "ProcedureMain"}) {
-        EXPECT_EQ(
-            rig.log.Count(fw::LogLevel::Info, "Enter procedure '" + std::string(phase) + "'."), 1)
+        EXPECT_EQ(rig.log.CountContaining(fw::LogLevel::Info,
+                                          "Enter procedure '" + std::string(phase) + "'."),
+                  1)
             << phase;
     }
     EXPECT_EQ(rig.Procedures().EnterCount(), 5);
-    EXPECT_EQ(rig.log.Count(fw::LogLevel::Info, "Init resources complete."), 1);
-    EXPECT_EQ(rig.log.Count(fw::LogLevel::Info, "' OK."), 27);
-    EXPECT_EQ(rig.log.Count(fw::LogLevel::Info, "Load data table 'QXStatisticsInfo' OK."), 1);
+    EXPECT_EQ(rig.log.CountContaining(fw::LogLevel::Info, "Init resources complete."), 1);
+    EXPECT_EQ(rig.log.CountContaining(fw::LogLevel::Info, "' OK."), 27);
+    EXPECT_EQ(rig.log.CountContaining(fw::LogLevel::Info, "Load data table 'QXStatisticsInfo' OK."),
+              1);
     EXPECT_FLOAT_EQ(GameEntryBase::DataNode()->GetFloat(tavrik::LoadingKey::Progress), 1.f);
     EXPECT_EQ(GameEntryBase::DataNode()->GetString(tavrik::LoadingKey::Error), "");
 
@@ -237,7 +239,7 @@ TEST(ProcedurePreload, ATableThatFailsKeepsTheAppLoadingAndSaysWhich) {
         const std::string prefix =
             "Can not load data table 'FruitInfo' from "
             "'Assets/GameMain/GMResources/DataTables/Bytes/FruitInfo.bytes' with error message '";
-        EXPECT_EQ(rig.log.Count(fw::LogLevel::Warning, prefix), 1);
+        EXPECT_EQ(rig.log.CountContaining(fw::LogLevel::Warning, prefix), 1);
         const std::string error = GameEntryBase::DataNode()->GetString(tavrik::LoadingKey::Error);
         EXPECT_EQ(error.rfind(prefix, 0), 0u) << error;
         EXPECT_GT(error.size(), prefix.size() + 2) << "the reason is given";

@@ -35,48 +35,13 @@
 #include "game/ui/SoundExtension.h"
 #include "game/ui/UGuiGroupHelper.h"
 #include "game/ui/UIUtils.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 #include "support/UiDriver.h"
 
 namespace proctest {
 
 namespace fs = std::filesystem;
-
-// Every framework log line while it lives.
-class LogLines {
-public:
-    LogLines() {
-        m_Handle = fw::Log::AddSink([this](fw::LogLevel level, std::string_view line) {
-            m_Lines.emplace_back(level, std::string(line));
-        });
-    }
-    ~LogLines() { fw::Log::RemoveSink(m_Handle); }
-    LogLines(const LogLines&) = delete;
-    LogLines& operator=(const LogLines&) = delete;
-
-    int Count(fw::LogLevel level, std::string_view part) const {
-        int n = 0;
-        for (const auto& [l, text] : m_Lines) {
-            n += (l == level && text.find(part) != std::string::npos) ? 1 : 0;
-        }
-        return n;
-    }
-
-    // The lines of minLevel and above, one a line (for failure messages).
-    std::string Text(fw::LogLevel minLevel = fw::LogLevel::Warning) const {
-        std::string text;
-        for (const auto& [l, line] : m_Lines) {
-            if (l >= minLevel) {
-                text += line + "\n";
-            }
-        }
-        return text;
-    }
-
-private:
-    int m_Handle = 0;
-    std::vector<std::pair<fw::LogLevel, std::string>> m_Lines;
-};
 
 // A runtime asset tree for one app: the built tree linked in piece by piece, with single files
 // replaced by a test's own text (paths below the tree's root, as
@@ -217,7 +182,7 @@ public:
         return RunUntil([this] { return Procedures().IsCurrent<TProcedure>(); }, maxFrames);
     }
 
-    LogLines log;
+    fwtest::LogCapture log;
 
 private:
     fwtest::TempDir m_OwnData;

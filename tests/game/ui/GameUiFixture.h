@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "game/ui/GameUiTypes.h"
 #include "game/ui/UGuiGroupHelper.h"
 #include "game/ui/UIUtils.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 #include "support/TestLanguage.h"
 #include "support/UiDriver.h"
@@ -91,15 +93,11 @@ protected:
         GameEntryBase::Render() = m_Render.get();
         GameEntryBase::Scene() = m_Scene.get();
 
-        m_Sink = fw::Log::AddSink([this](fw::LogLevel level, std::string_view line) {
-            if (level >= fw::LogLevel::Warning) {
-                m_Log.emplace_back(line);
-            }
-        });
+        m_Log.emplace(fwtest::LogCapture::AtLeast{fw::LogLevel::Warning});
     }
 
     void Stop() {
-        fw::Log::RemoveSink(m_Sink);
+        m_Log.reset();
         m_Driver.reset();
         m_Ui.reset();
         m_Tables.reset();
@@ -126,14 +124,6 @@ protected:
     // Uses the game's own layouts (assets/ui) as the forms folder.
     void LinkGameForms() { m_Assets.LinkSource("assets/ui", kForms); }
 
-    int CountLog(std::string_view part) const {
-        int n = 0;
-        for (const auto& l : m_Log) {
-            n += l.find(part) != std::string::npos ? 1 : 0;
-        }
-        return n;
-    }
-
     fwtest::TempDir m_Data;
     fwtest::UiAssetTree m_Assets;
     std::unique_ptr<fw::App> m_App;
@@ -146,8 +136,7 @@ protected:
     std::unique_ptr<fw::DataTableComponent> m_Tables;
     std::unique_ptr<fw::UIComponent> m_Ui;
     std::unique_ptr<fwtest::UiDriver> m_Driver;
-    std::vector<std::string> m_Log;
-    int m_Sink = 0;
+    std::optional<fwtest::LogCapture> m_Log;
 };
 
 }  // namespace gameuitest

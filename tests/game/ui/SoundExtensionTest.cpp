@@ -17,6 +17,7 @@
 #include "framework/settings/SettingsDatabase.h"
 #include "game/config/DataTableExtension.h"
 #include "game/shell/GameEntryBase.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -51,14 +52,10 @@ protected:
         m_Tables.Update();
         tavrik::GameEntryBase::DataTable() = &m_Tables;
         tavrik::GameEntryBase::Setting() = &m_Setting;
-        m_Sink = fw::Log::AddSink([this](fw::LogLevel level, std::string_view line) {
-            if (level == fw::LogLevel::Warning) {
-                m_Warnings.emplace_back(line);
-            }
-        });
+        m_Warnings.emplace(fw::LogLevel::Warning);
     }
     void TearDown() override {
-        fw::Log::RemoveSink(m_Sink);
+        m_Warnings.reset();
         SoundExtension::Reset();
         tavrik::GameEntryBase::Init();
         m_Sound.reset();
@@ -78,8 +75,7 @@ protected:
     fw::DataTableComponent m_Tables;
     fw::SettingsDatabase m_Db{fw::SettingsDatabaseDef{":memory:", false}};
     fw::SettingComponent m_Setting{m_Db};
-    std::vector<std::string> m_Warnings;
-    int m_Sink = 0;
+    std::optional<fwtest::LogCapture> m_Warnings;
 };
 
 TEST_F(SoundExtensionTest, OneMusicTrackPlaysAtATimeAndIsRemembered) {
@@ -93,7 +89,7 @@ TEST_F(SoundExtensionTest, OneMusicTrackPlaysAtATimeAndIsRemembered) {
     EXPECT_EQ(SoundExtension::LastMusicID(), 1001);
     EXPECT_EQ(SoundExtension::MusicSerialId(), game);
     EXPECT_EQ(Playing("Music"), std::vector<int>{*game});
-    EXPECT_TRUE(m_Warnings.empty()) << m_Warnings.front();
+    EXPECT_TRUE(m_Warnings->Lines().empty()) << m_Warnings->Lines().front();
 
     SoundExtension::StopMusic(*m_Sound);
     EXPECT_FALSE(SoundExtension::MusicSerialId().has_value());
@@ -103,7 +99,8 @@ TEST_F(SoundExtensionTest, OneMusicTrackPlaysAtATimeAndIsRemembered) {
 TEST_F(SoundExtensionTest, MusicWithoutARowStopsTheOldTrackAndKeepsTheLastId) {
     ASSERT_TRUE(SoundExtension::PlayMusic(*m_Sound, 1000).has_value());
     EXPECT_EQ(SoundExtension::PlayMusic(*m_Sound, 7), std::nullopt);
-    EXPECT_EQ(m_Warnings, std::vector<std::string>{"Can not load music '7' from data table."});
+    EXPECT_EQ(m_Warnings->Lines(),
+              std::vector<std::string>{"Can not load music '7' from data table."});
     EXPECT_EQ(SoundExtension::LastMusicID(), 1000) << "an ad's end restarts the previous track";
     EXPECT_FALSE(SoundExtension::MusicSerialId().has_value());
     EXPECT_TRUE(Playing("Music").empty());
@@ -130,7 +127,7 @@ TEST_F(SoundExtensionTest, SoundsByIdPlayInTheirGroupsOrWarnWithoutARow) {
     EXPECT_EQ(SoundExtension::PlaySoundById(*m_Sound, 99), std::nullopt);
     EXPECT_EQ(SoundExtension::PlaySoundById(*m_Sound, 98, fw::Vec3{}), std::nullopt);
     EXPECT_EQ(SoundExtension::PlayUISound(*m_Sound, 97), std::nullopt);
-    EXPECT_EQ(m_Warnings,
+    EXPECT_EQ(m_Warnings->Lines(),
               (std::vector<std::string>{"Can not load UI sound '99' from data table.",
                                         "Can not load UI sound '98' from data table.",
                                         "Can not load UI sound '97' from data table."}));
@@ -155,9 +152,10 @@ TEST_F(SoundExtensionTest, MuteAndVolumeAreStoredPerGroupAndBadNamesOnlyWarn) {
     SoundExtension::SetVolume(*m_Sound, "Voice", 0.5f);
     EXPECT_FALSE(SoundExtension::IsMuted(*m_Sound, "Voice"));
     EXPECT_FLOAT_EQ(SoundExtension::GetVolume(*m_Sound, ""), 0.f);
-    EXPECT_EQ(m_Warnings, (std::vector<std::string>{
-                              "Sound group is invalid.", "Sound group 'Voice' is invalid.",
-                              "Sound group 'Voice' is invalid.", "Sound group is invalid."}));
+    EXPECT_EQ(
+        m_Warnings->Lines(),
+        (std::vector<std::string>{"Sound group is invalid.", "Sound group 'Voice' is invalid.",
+                                  "Sound group 'Voice' is invalid.", "Sound group is invalid."}));
     EXPECT_FALSE(m_Setting.HasSetting("Setting.VoiceVolume"));
     EXPECT_FALSE(m_Setting.HasSetting("Setting.Muted"));
 }

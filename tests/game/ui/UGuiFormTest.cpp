@@ -139,9 +139,10 @@ TEST_F(FormBase, ObjectsByNameAndPathAndMissingOnesLoggedOnce) {
     EXPECT_EQ(form->GetObject("ContinueContainer/Reward/Text (1)"), nullptr);
     form->HideObject("ContinueContainer/Reward/Text (1)");
     form->UpdataText("ContinueContainer/Reward/Text (1)", 3);
-    EXPECT_EQ(CountLog("UI form 'UGuiForm' has no child 'ContinueContainer/Reward/Text (1)'."), 1);
+    EXPECT_EQ(m_Log->Count("UI form 'UGuiForm' has no child 'ContinueContainer/Reward/Text (1)'."),
+              1);
     form->UpdateFillAmount("Panel", 0.5f);  // no image there
-    EXPECT_EQ(CountLog("'Panel' has not the element"), 1);
+    EXPECT_EQ(m_Log->Count("'Panel' has not the element"), 1);
 }
 
 TEST_F(FormBase, ParticlesAndAnimatorsByName) {
@@ -182,7 +183,7 @@ TEST_F(FormBase, UnknownLayoutParametersAreErrors) {
     UIExtension::OpenUIForm(*m_Ui, UIFormId::GrowFruitForm);
     m_Driver->WaitFrames(2);
     EXPECT_FALSE(UIExtension::HasUIForm(*m_Ui, UIFormId::GrowFruitForm));
-    EXPECT_EQ(CountLog("unknown parameter 'objets'"), 1);
+    EXPECT_EQ(m_Log->Count("unknown parameter 'objets'"), 1);
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ TEST_F(FormOpening, ASingleInstanceFormOpensOnceWhileLoadingOrOpen) {
     EXPECT_FALSE(UIExtension::HasUIForm(*m_Ui, UIFormId::SettingForm, "Third"));
     EXPECT_FALSE(UIExtension::HasUIForm(*m_Ui, UIFormId::SettingForm, "NoSuchGroup"));
     EXPECT_EQ(UIExtension::GetUIForm(*m_Ui, UIFormId::SettingForm)->SerialId(), *first);
-    EXPECT_TRUE(m_Log.empty());
+    EXPECT_TRUE(m_Log->Lines().empty());
 }
 
 TEST_F(FormOpening, AMultiInstanceFormOpensOncePerCall) {
@@ -53,10 +53,10 @@ TEST_F(FormOpening, AMultiInstanceFormOpensOncePerCall) {
 
 TEST_F(FormOpening, IdsWithoutARowAndClosingWhatIsNotOpenWarn) {
     EXPECT_FALSE(UIExtension::OpenUIForm(*m_Ui, UIFormId::CongratulationForm).has_value());
-    EXPECT_EQ(CountLog("Can not load UI form '103' from data table."), 1);
+    EXPECT_EQ(m_Log->Count("Can not load UI form '103' from data table."), 1);
     EXPECT_FALSE(UIExtension::HasUIForm(*m_Ui, UIFormId::CongratulationForm));
     UIExtension::CloseUIForm(*m_Ui, UIFormId::SettingForm);
-    EXPECT_EQ(CountLog("Can not close UI form 'SettingForm'"), 1);
+    EXPECT_EQ(m_Log->Count("Can not close UI form 'SettingForm'"), 1);
 
     // Without a data table nothing is open and nothing opens.
     tavrik::GameEntryBase::DataTable() = nullptr;
@@ -69,7 +69,7 @@ TEST_F(FormOpening, ClosingByIdClosesTheOpenInstance) {
     m_Driver->WaitFrames(1);
     UIExtension::CloseUIForm(*m_Ui, UIFormId::SettingForm);
     EXPECT_FALSE(UIExtension::HasUIForm(*m_Ui, UIFormId::SettingForm));
-    EXPECT_EQ(CountLog("Can not close"), 0);
+    EXPECT_EQ(m_Log->Count("Can not close"), 0);
 }
 
 TEST_F(FormOpening, FadeToAlphaAndSmoothValueStepOncePerFrameAndLandOnTheTarget) {

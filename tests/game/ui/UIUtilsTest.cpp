@@ -60,10 +60,11 @@ TEST_F(UiUtilsTest, PixelsPerUnitScaleTheNativeSizeAndFailuresLeaveTheImageHidde
     UIUtils::ReplaceUIImage(missing, "no_such_picture");
     m_App->RunFrames(2);
     EXPECT_FALSE(missing->Enabled());
-    EXPECT_EQ(CountLog("Can not load Image 'no_such_picture' from "
-                       "'Assets/GameMain/GMResources/UI/Sprites/no_such_picture.png' with error "
-                       "message '"),
-              1);
+    EXPECT_EQ(
+        m_Log->Count("Can not load Image 'no_such_picture' from "
+                     "'Assets/GameMain/GMResources/UI/Sprites/no_such_picture.png' with error "
+                     "message '"),
+        1);
     // The image went away before its picture arrived: nothing touches it (the picture is
     // cached all the same).
     {
@@ -103,8 +104,8 @@ TEST_F(UiUtilsTest, AMissingGreyMaterialIsAnError) {
     UIUtils::SetGray(a, true);
     m_App->RunFrames(2);
     EXPECT_EQ(a->Material(), nullptr);
-    EXPECT_EQ(CountLog("Can not load material 'GrayImage' from "
-                       "'Assets/GameMain/GMResources/Materials/GrayImage.mat'"),
+    EXPECT_EQ(m_Log->Count("Can not load material 'GrayImage' from "
+                           "'Assets/GameMain/GMResources/Materials/GrayImage.mat'"),
               1);
 }
 
