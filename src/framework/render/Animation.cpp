@@ -45,6 +45,7 @@ bool Animation::Play(std::string_view name, CompleteFn onComplete) {
     m_Current = clip->name;
     m_OnComplete = std::move(onComplete);
     m_Time = 0.f;
+    m_Sample = -1;
     m_Playing = true;
     Apply(*clip, 0.f);
     return true;
@@ -83,11 +84,11 @@ void Animation::Update(const FrameTime& time) {
         if (m_Time < 0.f) {
             m_Time += duration;
         }
-        Apply(*clip, m_Time);
+        ApplySampled(*clip, time.gameTime);
         return;
     }
     if (m_Time < duration) {
-        Apply(*clip, m_Time);
+        ApplySampled(*clip, time.gameTime);
         return;
     }
     // Ended: last values, then the callback, which may start another clip.
@@ -99,6 +100,20 @@ void Animation::Update(const FrameTime& time) {
     if (done) {
         done(std::string(m_Current));
     }
+}
+
+void Animation::ApplySampled(const AnimationClip& clip, double clock) {
+    if (clip.sampleRate > 0.f) {
+        // Samples follow the game clock, not the clip's start, so clips at one rate change on
+        // the same frames; the lift keeps a clock summed from frame steps (just under a
+        // boundary by rounding) from falling a frame late.
+        const auto sample = static_cast<std::int64_t>(std::floor(clock * clip.sampleRate + 1e-3));
+        if (sample == m_Sample) {
+            return;
+        }
+        m_Sample = sample;
+    }
+    Apply(clip, m_Time);
 }
 
 void Animation::Apply(const AnimationClip& clip, float time) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include <functional>
 #include <map>
 #include <string>
@@ -52,13 +54,16 @@ public:
     void Update(const FrameTime& time) override;
 
 private:
+    // Applies the current time, or with a sample rate only when the clock enters a new sample.
+    void ApplySampled(const AnimationClip& clip, double clock);
     void Apply(const AnimationClip& clip, float time);
 
     std::map<std::string, AnimationClip, std::less<>> m_Clips;
     std::string m_Current;
     std::string m_PlayOnEnable;
     CompleteFn m_OnComplete;
-    float m_Time = 0.f;  // seconds
+    float m_Time = 0.f;          // seconds
+    std::int64_t m_Sample = -1;  // the clip's sample last applied, with a sample rate
     float m_Speed = 1.f;
     bool m_Playing = false;
 };

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace fw {
@@ -115,6 +116,12 @@ AnimationClip ParseClip(const nlohmann::json& c, std::size_t index, std::string_
             Fail(source, where, "'loop' must be true or false");
         }
         clip.loop = c["loop"].get<bool>();
+    }
+    if (c.contains("sampleRate")) {
+        clip.sampleRate = Number(c["sampleRate"], source, where, "sampleRate");
+        if (!(clip.sampleRate >= 0.f) || !std::isfinite(clip.sampleRate)) {
+            Fail(source, where, "'sampleRate' must be 0 or a positive number");
+        }
     }
     if (c.contains("tracks")) {
         if (!c["tracks"].is_array()) {

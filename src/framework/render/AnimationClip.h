@@ -43,6 +43,9 @@ struct AnimationClip {
     std::string name;
     float length = 0.f;  // seconds; 0 = up to the last keyframe
     bool loop = false;
+    // Times per second (on the game clock) the values change while it plays; 0 = every frame. A
+    // slow, large motion sampled at a low rate leaves most frames unchanged, so they are not drawn.
+    float sampleRate = 0.f;
     std::vector<AnimationTrack> tracks;
 
     // Length used when playing: length, or the time of the latest keyframe when length is 0.
@@ -51,9 +54,9 @@ struct AnimationClip {
     void SortKeys();
 
     // Clips from JSON text: {"clips": [clip, ...]} or [clip, ...], each clip
-    // {"name": "xunhuan", "length": 1.0, "loop": true, "tracks": [{"path": "", "property":
-    // "scale.x", "interpolation": "linear", "keys": [[0, 1], [0.5, 1.2], {"time": 1, "value":
-    // 1}]}]}. Throws std::runtime_error naming source, the clip and the field at fault.
+    // {"name": "xunhuan", "length": 1.0, "loop": true, "sampleRate": 15, "tracks": [{"path": "",
+    // "property": "scale.x", "interpolation": "linear", "keys": [[0, 1], [0.5, 1.2], {"time": 1,
+    // "value": 1}]}]}. Throws std::runtime_error naming source, the clip and the field at fault.
     static std::vector<AnimationClip> ParseJson(std::string_view text,
                                                 std::string_view source = "animation clips");
 };
