@@ -134,6 +134,43 @@ TEST_F(AnimationTest, InterpolationModesBetweenKeys) {
     EXPECT_FLOAT_EQ(t.Evaluate(0.5f), 5.f);
 }
 
+TEST_F(AnimationTest, SampledClipsHoldBetweenSamplesAndStepTogetherOnTheGameClock) {
+    // 15 samples a second at 60 frames a second: a change every fourth frame, on the same frames
+    // for every clip at that rate however late each one started.
+    auto sampled =
+        Clip("xunhuan", 1.f, true, {Track(fw::AnimProperty::PositionX, {{0.f, 0.f}, {1.f, 60.f}})});
+    sampled.sampleRate = 15.f;
+    m_Anim->AddClip(sampled);
+    fw::Node* other = m_Scene->Root().CreateChild("Other");
+    auto* otherAnim = other->AddComponent<fw::Animation>();
+    otherAnim->AddClip(sampled);
+    ASSERT_TRUE(m_Anim->Play("xunhuan"));
+    m_App->RunFrames(3);  // the second clip starts off the first one's step
+    ASSERT_TRUE(otherAnim->Play("xunhuan"));
+
+    std::vector<int> changedFirst;
+    std::vector<int> changedOther;
+    float lastFirst = m_Node->LocalPosition().x;
+    float lastOther = other->LocalPosition().x;
+    for (int frame = 0; frame < 40; ++frame) {
+        m_App->RunFrames(1);
+        if (m_Node->LocalPosition().x != lastFirst) {
+            changedFirst.push_back(frame);
+        }
+        if (other->LocalPosition().x != lastOther) {
+            changedOther.push_back(frame);
+        }
+        lastFirst = m_Node->LocalPosition().x;
+        lastOther = other->LocalPosition().x;
+    }
+    ASSERT_GE(changedFirst.size(), 9u);
+    EXPECT_LE(changedFirst.size(), 11u) << "about one frame in four";
+    for (std::size_t i = 1; i < changedFirst.size(); ++i) {
+        EXPECT_EQ(changedFirst[i] - changedFirst[i - 1], 4) << "at change " << i;
+    }
+    EXPECT_EQ(changedOther, changedFirst) << "both clips step on the same frames";
+}
+
 TEST_F(AnimationTest, LoadsClipsFromJson) {
     m_Anim->LoadClipsFromJson(R"({"clips": [
         {"name": "xunhuan", "loop": true, "tracks": [
@@ -169,6 +206,7 @@ TEST_F(AnimationTest, BadJsonNamesTheSourceClipAndField) {
         {R"([{"name": "a", "tracks": [{"property": "alpha", "keys": [[0]]}]}])", "[time, value]"},
         {R"([{"name": "a", "length": -1}])", "'length' is negative"},
         {R"([{"name": "a", "loop": 1}])", "'loop'"},
+        {R"([{"name": "a", "sampleRate": -15}])", "'sampleRate' must be 0 or a positive"},
     };
     for (const Case& c : cases) {
         try {
