@@ -6,6 +6,7 @@
 #include "TweenTestSupport.h"
 #include "framework/tween/Sequence.h"
 #include "framework/tween/Tween.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -15,7 +16,6 @@ using fw::Sequence;
 using fw::Tween;
 using fw::Vec2;
 using fw::Vec3;
-using tweentest::LogLines;
 
 class SequenceTest : public ::testing::Test, protected tweentest::TweenFixture {
 protected:
@@ -157,25 +157,25 @@ TEST_F(SequenceTest, KillingASequenceKillsItsTweensAndLinkEndsIt) {
 }
 
 TEST_F(SequenceTest, MisuseIsIgnoredWithAWarning) {
-    LogLines log;
+    fwtest::LogCapture log(fwtest::LogCapture::AtLeast{fw::LogLevel::Warning});
     fw::Node* a = NewNode("a");
     Tween t = Tween::MoveX(a, 1.f, 0.5f);
     Sequence seq = Sequence::Create().Append(t).Append(t);
     seq.Append(seq);
     EXPECT_FLOAT_EQ(seq.Duration(), 0.5f);
-    EXPECT_TRUE(log.Contains("already in a sequence"));
-    EXPECT_TRUE(log.Contains("to itself"));
+    EXPECT_TRUE(log.Count("already in a sequence") > 0);
+    EXPECT_TRUE(log.Count("to itself") > 0);
 
     Tween running = Tween::MoveX(a, 2.f, 0.5f);
     Step();
     Sequence late = Sequence::Create().Append(running);
-    EXPECT_TRUE(log.Contains("already started"));
+    EXPECT_TRUE(log.Count("already started") > 0);
     EXPECT_FLOAT_EQ(late.Duration(), 0.f);
 
     // Endless tweens play once inside a sequence.
     Sequence once = Sequence::Create().Append(Tween::ScaleX(a, 2.f, 0.25f).SetLoops(-1));
     EXPECT_FLOAT_EQ(once.Duration(), 0.25f);
-    EXPECT_TRUE(log.Contains("plays once"));
+    EXPECT_TRUE(log.Count("plays once") > 0);
 
     // A tween in a sequence completes with the sequence.
     t.Complete();

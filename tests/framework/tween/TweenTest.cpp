@@ -9,6 +9,7 @@
 #include "framework/app/App.h"
 #include "framework/core/Random.h"
 #include "framework/tween/Tween.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -19,7 +20,6 @@ using fw::Tween;
 using fw::Vec2;
 using fw::Vec3;
 using tweentest::FadeSprite;
-using tweentest::LogLines;
 
 class TweenTest : public ::testing::Test, protected tweentest::TweenFixture {};
 
@@ -310,14 +310,14 @@ TEST_F(TweenTest, ShakesAndPunchesComeBackExactlyToWhereTheyStarted) {
 }
 
 TEST_F(TweenTest, CallbackExceptionIsLoggedAndEndsOnlyThatTween) {
-    LogLines log;
+    fwtest::LogCapture log(fwtest::LogCapture::AtLeast{fw::LogLevel::Warning});
     fw::Node* a = NewNode("a");
     fw::Node* b = NewNode("b");
     Tween bad = Tween::MoveX(a, 1.f, 0.5f).OnUpdate([] { throw std::runtime_error("boom"); });
     Tween good = Tween::MoveX(b, 1.f, 0.5f);
     Step(30);
     EXPECT_FALSE(bad.IsActive());
-    EXPECT_TRUE(log.Contains("boom"));
+    EXPECT_TRUE(log.Count("boom") > 0);
     EXPECT_EQ(b->WorldPosition().x, 1.f);
     EXPECT_FALSE(good.IsActive());
 }

@@ -26,30 +26,6 @@ struct FadeSprite : fw::Component, fw::AlphaTarget {
 };
 
 // Collects the warning and error lines written while it lives.
-class LogLines {
-public:
-    LogLines() {
-        m_Sink = fw::Log::AddSink([this](fw::LogLevel level, std::string_view line) {
-            if (level >= fw::LogLevel::Warning) {
-                lines.emplace_back(line);
-            }
-        });
-    }
-    ~LogLines() { fw::Log::RemoveSink(m_Sink); }
-    bool Contains(std::string_view part) const {
-        for (const std::string& l : lines) {
-            if (l.find(part) != std::string::npos) {
-                return true;
-            }
-        }
-        return false;
-    }
-    std::vector<std::string> lines;
-
-private:
-    int m_Sink = 0;
-};
-
 // A scene and a manager stepped by hand, one frame of game time per Step.
 class TweenFixture {
 public:
