@@ -32,13 +32,7 @@ protected:
                 const std::string kind = req.matches[1];
                 const std::string command = req.matches[2];
                 // The request's own index, so the well-formed bad replies do match it.
-                std::string stamp;
-                try {
-                    const auto envelope = tavrik::NetJson::Parse(
-                        StringUtils::DecompressString(req.get_param_value("requestMsg")));
-                    stamp = envelope->at("mTimestamp").get<std::string>();
-                } catch (const std::exception&) {
-                }
+                const std::string stamp = nettest::RequestIndex(req.get_param_value("requestMsg"));
                 // "time" is keyed by its name alone: its replies carry no index.
                 const std::string head =
                     R"({"responseMsg":{"mCommand":")" + command + "\"" +

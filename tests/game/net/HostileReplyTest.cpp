@@ -163,13 +163,7 @@ protected:
         }
         m_Server.Http().Post(
             R"(/(\w+)/(\w+)\.action)", [this](const httplib::Request& req, httplib::Response& res) {
-                std::string stamp;
-                try {
-                    const auto envelope = tavrik::NetJson::Parse(
-                        StringUtils::DecompressString(req.get_param_value("requestMsg")));
-                    stamp = envelope->at("mTimestamp").get<std::string>();
-                } catch (const std::exception&) {
-                }
+                const std::string stamp = nettest::RequestIndex(req.get_param_value("requestMsg"));
                 m_Answers.at(req.matches[1])(req.matches[2], stamp, res);
             });
         m_Server.Start();

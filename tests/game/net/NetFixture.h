@@ -18,6 +18,7 @@
 #include "game/net/CommandService.h"
 #include "game/net/GMTimeUtils.h"
 #include "game/net/NetData.h"
+#include "game/net/NetJson.h"
 #include "game/net/NetService.h"
 #include "game/shell/GMConfigComponent.h"
 #include "game/shell/GameEntryBase.h"
@@ -149,5 +150,17 @@ protected:
     std::unique_ptr<fw::HttpClient> m_Client;
     std::unique_ptr<fw::WebRequestComponent> m_Web;
 };
+
+// The index ("mTimestamp") of a request as a stub server receives it: the requestMsg form field,
+// decoded. Empty when the body is not a request envelope.
+inline std::string RequestIndex(const std::string& requestMsg) {
+    try {
+        const auto envelope =
+            tavrik::NetJson::Parse(tavrik::StringUtils::DecompressString(requestMsg));
+        return envelope->at("mTimestamp").get<std::string>();
+    } catch (const std::exception&) {
+        return "";
+    }
+}
 
 }  // namespace nettest
