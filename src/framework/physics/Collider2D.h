@@ -23,6 +23,7 @@ struct ShapeData;
 struct ListenerSlot {
     Component* component;
     ContactListener* listener;
+    std::uint8_t events;  // the listener's ContactEvent bits
 };
 }  // namespace detail
 
@@ -113,6 +114,7 @@ private:
 
     std::vector<detail::ListenerSlot> m_Listeners;
     std::uint64_t m_ListenerEpoch = 0;  // 0: stale
+    std::uint8_t m_ListenerEvents = 0;  // union of the listeners' ContactEvent bits
 
     std::uint64_t m_Serial;
     std::uint32_t m_RefIndex;

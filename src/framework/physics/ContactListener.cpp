@@ -2,24 +2,16 @@
 
 namespace fw {
 
-namespace {
-std::uint64_t g_ListenerEpoch = 1;
+ContactListener::ContactListener(std::uint8_t events) : m_Events(events) {
+    ++s_Epoch;
 }
 
-std::uint64_t ContactListener::Epoch() {
-    return g_ListenerEpoch;
-}
-
-ContactListener::ContactListener() {
-    ++g_ListenerEpoch;
-}
-
-ContactListener::ContactListener(const ContactListener&) {
-    ++g_ListenerEpoch;
+ContactListener::ContactListener(const ContactListener& other) : m_Events(other.m_Events) {
+    ++s_Epoch;
 }
 
 ContactListener::~ContactListener() {
-    ++g_ListenerEpoch;
+    ++s_Epoch;
 }
 
 }  // namespace fw

@@ -610,6 +610,7 @@ void PhysicsWorld::DetachCollider(Collider2D& c) {
     c.m_FilterLayer = -1;
     c.m_Listeners.clear();
     c.m_ListenerEpoch = 0;
+    c.m_ListenerEvents = 0;
     if (c.m_OwnsStaticBody) {
         c.m_OwnsStaticBody = false;
         DestroyEntry(e);

@@ -22,6 +22,7 @@ class App;
 class Collider2D;
 class Rigidbody2D;
 class ContactListener;
+class Collision2D;
 
 namespace detail {
 struct BodyEntry;
@@ -187,6 +188,14 @@ private:
     void DeliverStay(std::uint32_t pairIndex);
     void DeliverEnd(std::uint32_t pairIndex);
     void DeliverSide(std::uint32_t pairIndex, bool sideA, int phase);
+    void DeliverSolidStay(std::uint32_t pairIndex, bool sideA);
+    void FillCollision(Collision2D& col, std::uint32_t pairIndex, bool sideA, int phase,
+                       Collider2D* self, Collider2D* other) const;
+    bool SideStillThere(Collider2D*& self, ColliderRef selfRef, std::uint32_t pairIndex,
+                        int phase) const;
+    void CallNewListeners(Collider2D*& self, ColliderRef selfRef, std::uint32_t pairIndex,
+                          int phase, bool trigger, const Collision2D& col, std::size_t called);
+    static std::uint8_t ListenedEvents(Collider2D& c);
     void PrepareQuery();
     void OnBeginContact(b2Contact* contact);
     void OnEndContact(b2Contact* contact);

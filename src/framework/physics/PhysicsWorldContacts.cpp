@@ -56,29 +56,44 @@ namespace {
 
 enum class Phase { Enter, Stay, Exit };
 
-// Caches the ContactListener components of a collider's node (and of its body's node).
-void RefreshListeners(Collider2D& c, std::vector<detail::ListenerSlot>& slots, std::uint64_t& epoch,
-                      const Node* bodyNode) {
-    std::uint64_t now = ContactListener::Epoch();
-    if (epoch == now) {
-        return;
-    }
-    slots.clear();
-    auto collect = [&slots](const Node* n) {
-        for (const auto& comp : n->Components()) {
-            if (auto* l = dynamic_cast<ContactListener*>(comp.get())) {
-                slots.push_back({comp.get(), l});
-            }
-        }
+// The ContactEvent bit of a callback.
+std::uint8_t EventBit(Phase phase, bool trigger) {
+    static constexpr std::uint8_t kBits[2][3] = {
+        {kCollisionEnter, kCollisionStay, kCollisionExit},
+        {kTriggerEnter, kTriggerStay, kTriggerExit},
     };
-    collect(c.GetNode());
-    if (bodyNode && bodyNode != c.GetNode()) {
-        collect(bodyNode);
+    return kBits[trigger ? 1 : 0][static_cast<int>(phase)];
+}
+
+void CollectListeners(const Node* n, std::vector<detail::ListenerSlot>& slots,
+                      std::uint8_t& events) {
+    for (const auto& comp : n->Components()) {
+        if (auto* l = dynamic_cast<ContactListener*>(comp.get())) {
+            slots.push_back({comp.get(), l, l->ListenedEvents()});
+            events |= l->ListenedEvents();
+        }
     }
-    epoch = now;
 }
 
 }  // namespace
+
+// Caches the ContactListener components of a collider's node (and of its body's node) and the
+// kinds of callback they want. The collider must be attached.
+std::uint8_t PhysicsWorld::ListenedEvents(Collider2D& c) {
+    const std::uint64_t now = ContactListener::Epoch();
+    if (c.m_ListenerEpoch == now) {
+        return c.m_ListenerEvents;
+    }
+    c.m_Listeners.clear();
+    c.m_ListenerEvents = 0;
+    CollectListeners(c.GetNode(), c.m_Listeners, c.m_ListenerEvents);
+    const Node* bodyNode = c.m_Owner->rigidbody ? c.m_Owner->node : nullptr;
+    if (bodyNode && bodyNode != c.GetNode()) {
+        CollectListeners(bodyNode, c.m_Listeners, c.m_ListenerEvents);
+    }
+    c.m_ListenerEpoch = now;
+    return c.m_ListenerEvents;
+}
 
 void PhysicsWorld::Deliver() {
     m_Delivering = true;
@@ -131,16 +146,20 @@ void PhysicsWorld::DeliverStay(std::uint32_t pairIndex) {
     if (!m_Def.staysWhileAsleep && !p.bodyA->IsAwake() && !p.bodyB->IsAwake()) {
         return;
     }
-    Collider2D* a = p.colliderA;
+    // Sides whose listeners want no stays are skipped without building a callback.
+    if (!p.trigger) {
+        DeliverSolidStay(pairIndex, true);
+        // Side A's handlers may have ended the pair (and destroyed B).
+        if (m_Pairs[pairIndex].contact) {
+            DeliverSolidStay(pairIndex, false);
+        }
+        return;
+    }
     Collider2D* b = p.colliderB;
-    RefreshListeners(*a, a->m_Listeners, a->m_ListenerEpoch,
-                     a->m_Owner->rigidbody ? a->m_Owner->node : nullptr);
-    RefreshListeners(*b, b->m_Listeners, b->m_ListenerEpoch,
-                     b->m_Owner->rigidbody ? b->m_Owner->node : nullptr);
-    if (!a->m_Listeners.empty()) {
+    if (ListenedEvents(*p.colliderA) & kTriggerStay) {
         DeliverSide(pairIndex, true, static_cast<int>(Phase::Stay));
     }
-    if (!b->m_Listeners.empty() && m_Pairs[pairIndex].contact) {
+    if (m_Pairs[pairIndex].contact && (ListenedEvents(*b) & kTriggerStay)) {
         DeliverSide(pairIndex, false, static_cast<int>(Phase::Stay));
     }
 }
@@ -188,6 +207,57 @@ void Call(ContactListener* l, Phase phase, bool trigger, const Collision2D& col,
 
 }  // namespace
 
+// What one side of a live or ended pair learns about its partner (solid pairs only).
+void PhysicsWorld::FillCollision(Collision2D& col, std::uint32_t pairIndex, bool sideA,
+                                 int phaseValue, Collider2D* self, Collider2D* other) const {
+    const Phase phase = static_cast<Phase>(phaseValue);
+    const Pair& pair = m_Pairs[pairIndex];
+    col.collider = other;
+    col.colliderRef = sideA ? pair.b : pair.a;
+    col.nodeRef = sideA ? pair.nodeB : pair.nodeA;
+    col.node = other ? other->GetNode() : col.nodeRef.Get();
+    col.rigidbody = other && other->m_Owner ? other->m_Owner->rigidbody : nullptr;
+    col.ownCollider = self;
+    col.ownRigidbody = self->m_Owner->rigidbody;
+    if (phase != Phase::Exit) {
+        Vec2 rel = pair.beginVelocity;
+        if (phase == Phase::Stay) {
+            rel = FromB2(pair.bodyB->GetLinearVelocity() - pair.bodyA->GetLinearVelocity());
+        }
+        col.relativeVelocity = sideA ? rel : -rel;
+        col.m_Contact = &pair.contact;
+    }
+    col.m_OwnIsA = sideA;
+}
+
+// The stay of one side of a live solid pair, the callback a settled pile sends most: a side
+// with one listener is called directly; anything else goes the general way.
+void PhysicsWorld::DeliverSolidStay(std::uint32_t pairIndex, bool sideA) {
+    const Pair& pair = m_Pairs[pairIndex];
+    Collider2D* self = sideA ? pair.colliderA : pair.colliderB;
+    if (!(ListenedEvents(*self) & kCollisionStay)) {
+        return;
+    }
+    if (self->m_Listeners.size() != 1) {
+        DeliverSide(pairIndex, sideA, static_cast<int>(Phase::Stay));
+        return;
+    }
+    const detail::ListenerSlot slot = self->m_Listeners[0];
+    if (!(slot.events & kCollisionStay) || !slot.component->Enabled()) {
+        return;
+    }
+    Collision2D col;
+    FillCollision(col, pairIndex, sideA, static_cast<int>(Phase::Stay), self,
+                  sideA ? pair.colliderB : pair.colliderA);
+    const ColliderRef selfRef = sideA ? pair.a : pair.b;
+    const std::uint64_t epoch = ContactListener::Epoch();
+    slot.listener->OnCollisionStay2D(col);
+    if (ContactListener::Epoch() != epoch &&
+        SideStillThere(self, selfRef, pairIndex, static_cast<int>(Phase::Stay))) {
+        CallNewListeners(self, selfRef, pairIndex, static_cast<int>(Phase::Stay), false, col, 1);
+    }
+}
+
 // Calls the listeners of one side of a pair. A handler may destroy or disable anything, this
 // side's collider and listeners included, so after each call the side is checked again.
 void PhysicsWorld::DeliverSide(std::uint32_t pairIndex, bool sideA, int phaseValue) {
@@ -208,84 +278,79 @@ void PhysicsWorld::DeliverSide(std::uint32_t pairIndex, bool sideA, int phaseVal
     if (!self || !self->m_Owner) {
         return;  // a destroyed or disabled collider hears nothing more
     }
-    RefreshListeners(*self, self->m_Listeners, self->m_ListenerEpoch,
-                     self->m_Owner->rigidbody ? self->m_Owner->node : nullptr);
-    if (self->m_Listeners.empty()) {
+    const std::uint8_t bit = EventBit(phase, trigger);
+    if (!(ListenedEvents(*self) & bit)) {
         return;
     }
 
     Collision2D col;
     if (!trigger) {
-        col.collider = other;
-        col.colliderRef = otherRef;
-        col.nodeRef = sideA ? pair.nodeB : pair.nodeA;
-        col.node = other ? other->GetNode() : col.nodeRef.Get();
-        col.rigidbody = other && other->m_Owner ? other->m_Owner->rigidbody : nullptr;
-        col.ownCollider = self;
-        col.ownRigidbody = self->m_Owner->rigidbody;
-        if (phase != Phase::Exit) {
-            Vec2 rel = pair.beginVelocity;
-            if (phase == Phase::Stay) {
-                rel = FromB2(pair.bodyB->GetLinearVelocity() - pair.bodyA->GetLinearVelocity());
-            }
-            col.relativeVelocity = sideA ? rel : -rel;
-            col.m_Contact = &m_Pairs[pairIndex].contact;
-        }
-        col.m_OwnIsA = sideA;
+        FillCollision(col, pairIndex, sideA, phaseValue, self, other);
+    } else {
+        col.colliderRef = otherRef;  // what trigger callbacks are given
     }
-
-    // Still alive and attached? Cheap while the contact lives (its fixtures are this side's).
-    auto selfStillThere = [&]() -> bool {
-        if (phase != Phase::Exit && m_Pairs[pairIndex].contact) {
-            return true;
-        }
-        self = selfRef.Get();
-        return self && self->m_Owner;
-    };
 
     std::uint64_t epoch = ContactListener::Epoch();
     for (std::size_t k = 0; k < self->m_Listeners.size(); ++k) {
         const detail::ListenerSlot slot = self->m_Listeners[k];
-        if (slot.component->Enabled()) {
+        if ((slot.events & bit) && slot.component->Enabled()) {
             Call(slot.listener, phase, trigger, col, otherRef);
         }
-        if (!selfStillThere()) {
+        if (!SideStillThere(self, selfRef, pairIndex, phaseValue)) {
             return;
         }
-        if (ContactListener::Epoch() == epoch) {
-            continue;
+        if (ContactListener::Epoch() != epoch) {
+            CallNewListeners(self, selfRef, pairIndex, phaseValue, trigger, col, k + 1);
+            return;
         }
-        // Listeners were created or destroyed: the rest of the cached list may be stale.
-        // Go on with the current listeners that have not been called yet.
-        m_Called.clear();
-        for (std::size_t i = 0; i <= k; ++i) {
-            m_Called.push_back(self->m_Listeners[i].component);  // compared, never used
-        }
-        bool again = true;
-        while (again) {
-            again = false;
-            RefreshListeners(*self, self->m_Listeners, self->m_ListenerEpoch,
-                             self->m_Owner->rigidbody ? self->m_Owner->node : nullptr);
-            epoch = ContactListener::Epoch();
-            for (std::size_t i = 0; i < self->m_Listeners.size(); ++i) {
-                const detail::ListenerSlot s = self->m_Listeners[i];
-                if (std::find(m_Called.begin(), m_Called.end(), s.component) != m_Called.end()) {
-                    continue;
-                }
-                m_Called.push_back(s.component);
-                if (s.component->Enabled()) {
-                    Call(s.listener, phase, trigger, col, otherRef);
-                }
-                if (!selfStillThere()) {
-                    return;
-                }
-                if (ContactListener::Epoch() != epoch) {
-                    again = true;
-                    break;
-                }
+    }
+}
+
+// Still alive and attached? Cheap while the contact lives (its fixtures are this side's).
+bool PhysicsWorld::SideStillThere(Collider2D*& self, ColliderRef selfRef, std::uint32_t pairIndex,
+                                  int phaseValue) const {
+    if (static_cast<Phase>(phaseValue) != Phase::Exit && m_Pairs[pairIndex].contact) {
+        return true;
+    }
+    self = selfRef.Get();
+    return self && self->m_Owner;
+}
+
+// Listeners were created or destroyed while the first `called` of self's cached listeners were
+// being called: the rest of the cached list may be stale, so go on with the current listeners
+// that have not been called yet.
+void PhysicsWorld::CallNewListeners(Collider2D*& self, ColliderRef selfRef, std::uint32_t pairIndex,
+                                    int phaseValue, bool trigger, const Collision2D& col,
+                                    std::size_t called) {
+    const Phase phase = static_cast<Phase>(phaseValue);
+    const std::uint8_t bit = EventBit(phase, trigger);
+    const ColliderRef otherRef = col.colliderRef;
+    m_Called.clear();
+    for (std::size_t i = 0; i < called; ++i) {
+        m_Called.push_back(self->m_Listeners[i].component);  // compared, never used
+    }
+    bool again = true;
+    while (again) {
+        again = false;
+        ListenedEvents(*self);
+        const std::uint64_t epoch = ContactListener::Epoch();
+        for (std::size_t i = 0; i < self->m_Listeners.size(); ++i) {
+            const detail::ListenerSlot s = self->m_Listeners[i];
+            if (std::find(m_Called.begin(), m_Called.end(), s.component) != m_Called.end()) {
+                continue;
+            }
+            m_Called.push_back(s.component);
+            if ((s.events & bit) && s.component->Enabled()) {
+                Call(s.listener, phase, trigger, col, otherRef);
+            }
+            if (!SideStillThere(self, selfRef, pairIndex, phaseValue)) {
+                return;
+            }
+            if (ContactListener::Epoch() != epoch) {
+                again = true;
+                break;
             }
         }
-        return;
     }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <string_view>
 
 #include "framework/app/TimerComponent.h"
 #include "framework/core/Random.h"
@@ -437,18 +438,24 @@ void FruitEntity::OnCollisionEnter2D(const fw::Collision2D& collision) {
 }
 
 void FruitEntity::OnCollisionStay2D(const fw::Collision2D& collision) {
+    // Sent for every touching pair in every step of an awake pile, so the checks that decide
+    // nothing happens come first and cheapest.
     if (m_FruitEntityData == nullptr || !Available()) {
         return;
     }
-    Landing(collision);
-    if (collision.node == nullptr || collision.node->Tag() != FruitTag) {
+    if (m_GroundLayer < 0 || GetNode()->Layer() != m_GroundLayer) {
+        Landing(collision);  // a fruit on the ground has landed already
+    }
+    if (collision.node == nullptr || std::string_view(collision.node->Tag()) != FruitTag) {
         return;
     }
     FruitEntity* other = FromNode(collision.node);
     if (other == nullptr || !other->Available()) {
         return;
     }
-    TryMerge(*other);
+    if (other->m_Value == m_Value && !m_IsMerge && !other->m_IsMerge) {
+        TryMerge(*other);  // only two free fruits of one kind merge
+    }
     const GMConfigComponent& config = BoardRegistry::Config();
     if (config.GrowMinLevel < m_Value && m_Value < config.GrowMaxLevel) {
         Ref ref(other);

@@ -45,6 +45,9 @@ public:
     static constexpr float kReleaseOffset = 0.004f;
     static constexpr float kReleaseSpin = 6.f;
 
+    // Solid contacts only: the hammer's and the lines' triggers are theirs to handle.
+    FruitEntity() : fw::ContactListener(fw::kCollisionEvents) {}
+
     // Fruit id (copied from the data at show).
     std::int32_t Value() const { return m_Value; }
     // Merging or being removed: takes part in no further merge.

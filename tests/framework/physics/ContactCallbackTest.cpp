@@ -177,6 +177,92 @@ TEST_F(ContactCallbackTest, HandlersMayDestroyNodesAndComponentsDuringDelivery) 
     EXPECT_EQ(bystanderCalls, 0);
 }
 
+TEST_F(ContactCallbackTest, ListenersHearOnlyTheKindsTheyName) {
+    // A ball lands, rests, is lifted through a trigger zone and leaves it. Its listener names
+    // some kinds; alone on its node (the direct stay path) or beside a listener of everything
+    // (the general path), it hears exactly those.
+    const std::vector<std::string> every = {"enter", "exit", "stay", "tenter", "texit", "tstay"};
+    const struct {
+        std::uint8_t events;
+        std::vector<std::string> kinds;
+    } cases[] = {
+        {fw::kAllContactEvents, every},
+        {fw::kCollisionStay, {"stay"}},
+        {fw::kCollisionExit, {"exit"}},  // an exit needs no enter heard
+        {fw::kCollisionEnter | fw::kTriggerExit, {"enter", "texit"}},
+        {fw::kTriggerEvents, {"tenter", "texit", "tstay"}},
+        {0, {}},
+    };
+    auto kindsOf = [](const std::vector<std::string>& log) {
+        std::vector<std::string> kinds;
+        for (const std::string& line : log) {
+            const std::string kind = line.substr(5, line.find(' ', 5) - 5);  // "ball <kind> ..."
+            if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end()) {
+                kinds.push_back(kind);
+            }
+        }
+        std::sort(kinds.begin(), kinds.end());
+        return kinds;
+    };
+    for (const auto& c : cases) {
+        for (bool companion : {false, true}) {
+            fw::Scene scene;
+            fw::PhysicsWorld world;
+            std::vector<std::string> log;
+            std::vector<std::string> all;
+            MakeBox(scene.Root(), "ground", {0.f, 0.f}, {10.f, 1.f});
+            MakeBox(scene.Root(), "zone", {0.f, 6.f}, {4.f, 2.f}, 0, true);
+            fw::Node* ball = MakeBall(scene.Root(), "ball", {0.f, 1.2f}, 0.5f);
+            ball->AddComponent<Recorder>(&log, c.events);
+            if (companion) {
+                ball->AddComponent<Recorder>(&all);
+            }
+            StepFor(world, 0.5f);
+            auto* rb = ball->GetComponent<fw::Rigidbody2D>();
+            rb->SetGravityScale(0.f);
+            rb->SetPosition({0.f, 3.f});
+            rb->SetVelocity({0.f, 6.f});
+            StepFor(world, 1.5f);
+            EXPECT_EQ(kindsOf(log), c.kinds) << int(c.events) << " companion " << companion;
+            if (companion) {
+                EXPECT_EQ(kindsOf(all), every) << int(c.events);
+            }
+        }
+    }
+}
+
+TEST_F(ContactCallbackTest, ALoneStayListenerMayAddListenersOrDropItsCollider) {
+    MakeBox(Root(), "ground", {0.f, 0.f}, {20.f, 1.f})->AddComponent<Recorder>(&m_Log);
+    fw::Node* adder = MakeBall(Root(), "adder", {-3.f, 1.2f}, 0.5f);
+    fw::Node* leaver = MakeBall(Root(), "leaver", {3.f, 1.2f}, 0.5f);
+    // Each ball has one listener, of stays only.
+    bool added = false;
+    adder->AddComponent<Recorder>(&m_Log, fw::kCollisionStay)->hook = [&](const std::string&,
+                                                                          fw::ColliderRef) {
+        if (!added) {
+            added = true;
+            adder->AddComponent<Recorder>(&m_Log);
+        }
+    };
+    leaver->AddComponent<Recorder>(&m_Log, fw::kCollisionStay)->hook = [leaver](const std::string&,
+                                                                                fw::ColliderRef) {
+        leaver->RemoveComponent(leaver->GetComponent<fw::CircleCollider2D>());
+    };
+    for (int i = 0; i < 30; ++i) {
+        Step();
+    }
+    auto count = [&](const std::string& line) {
+        return std::count(m_Log.begin(), m_Log.end(), line);
+    };
+    // A listener added during a stay hears that same stay: two ball stays per ground stay.
+    EXPECT_GT(count("ground stay adder"), 10);
+    EXPECT_EQ(count("adder stay ground"), 2 * count("ground stay adder"));
+    EXPECT_EQ(count("adder enter ground"), 0);
+    EXPECT_EQ(count("leaver stay ground"), 1);
+    EXPECT_EQ(count("ground exit <gone>"), 1);
+    EXPECT_LE(count("ground stay leaver"), 1);
+}
+
 TEST_F(ContactCallbackTest, HandlersMayFreeTheOtherNodeOutrightAndSpawnBodies) {
     // Nodes outside a scene are freed at once by Destroy(): the delivery must not touch them.
     auto root = std::make_unique<fw::Node>("root");

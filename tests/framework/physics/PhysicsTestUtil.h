@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -21,7 +22,8 @@ inline std::string NameOf(const fw::ColliderRef& ref) {
 // Logs every callback as "<own node> <kind> <other node>" and can run a hook on each.
 class Recorder : public fw::Component, public fw::ContactListener {
 public:
-    explicit Recorder(std::vector<std::string>* log) : m_Log(log) {}
+    explicit Recorder(std::vector<std::string>* log, std::uint8_t events = fw::kAllContactEvents)
+        : fw::ContactListener(events), m_Log(log) {}
     std::function<void(const std::string& kind, fw::ColliderRef other)> hook;
 
     void OnCollisionEnter2D(const fw::Collision2D& c) override { Add("enter", c.colliderRef); }
