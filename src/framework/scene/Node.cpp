@@ -117,7 +117,11 @@ Node* Node::AddChild(std::unique_ptr<Node> child) {
     Node* raw = child.get();
     bool wasActive = raw->ActiveInHierarchy();
     raw->m_Parent = this;
+    raw->Touch();
     m_Children.push_back(std::move(child));
+    if (raw->m_UpdatersBelow != 0) {
+        CountUpdaters(raw->m_UpdatersBelow);
+    }
     bool nowActive = raw->ActiveInHierarchy();
     if (wasActive != nowActive) {
         raw->NotifyActive(nowActive);
@@ -135,7 +139,11 @@ std::unique_ptr<Node> Node::Release() {
     std::unique_ptr<Node> self = std::move(*it);
     siblings.erase(it);
     bool wasActive = ActiveInHierarchy();
+    if (m_UpdatersBelow != 0) {
+        m_Parent->CountUpdaters(-m_UpdatersBelow);
+    }
     m_Parent = nullptr;
+    Touch();
     if (wasActive != m_Active) {
         NotifyActive(m_Active);
     }
@@ -162,7 +170,7 @@ void Node::SetParent(Node* newParent, bool keepWorld) {
         SetWorldPosition(wp);
         SetWorldRotation(wr);
         Vec2 ps = m_Parent ? m_Parent->WorldScale() : Vec2{1.f, 1.f};
-        m_Scale = {ps.x != 0.f ? ws.x / ps.x : ws.x, ps.y != 0.f ? ws.y / ps.y : ws.y};
+        SetLocalScale(Vec2{ps.x != 0.f ? ws.x / ps.x : ws.x, ps.y != 0.f ? ws.y / ps.y : ws.y});
     }
 }
 
@@ -261,11 +269,11 @@ Vec3 Node::WorldPosition() const {
 
 void Node::SetWorldPosition(Vec3 p) {
     if (!m_Parent) {
-        m_Position = p;
+        SetLocalPosition(p);
         return;
     }
     Vec2 l = m_Parent->WorldToLocal(p.XY());
-    m_Position = {l.x, l.y, p.z - m_Parent->WorldPosition().z};
+    SetLocalPosition({l.x, l.y, p.z - m_Parent->WorldPosition().z});
 }
 
 float Node::WorldRotation() const {
@@ -273,7 +281,7 @@ float Node::WorldRotation() const {
 }
 
 void Node::SetWorldRotation(float degrees) {
-    m_Rotation = m_Parent ? degrees - m_Parent->WorldRotation() : degrees;
+    SetLocalRotation(m_Parent ? degrees - m_Parent->WorldRotation() : degrees);
 }
 
 Vec2 Node::WorldScale() const {
@@ -284,11 +292,21 @@ Vec2 Node::WorldScale() const {
     return {p.x * m_Scale.x, p.y * m_Scale.y};
 }
 
-void Node::AttachComponent(std::unique_ptr<Component> c, std::type_index) {
+void Node::CountUpdaters(std::int64_t delta) {
+    for (Node* n = this; n; n = n->m_Parent) {
+        n->m_UpdatersBelow += delta;
+    }
+}
+
+void Node::AttachComponent(std::unique_ptr<Component> c, std::type_index, bool hasUpdate) {
     Component* raw = c.get();
     raw->m_Node = this;
+    raw->m_HasUpdate = hasUpdate;
     m_LookupType = nullptr;
     m_Components.push_back(std::move(c));
+    if (hasUpdate) {
+        CountUpdaters(1);
+    }
     raw->OnAttach();
     if (raw->Enabled() && ActiveInHierarchy()) {
         raw->OnEnable();
@@ -306,6 +324,9 @@ void Node::RemoveComponent(Component* c) {
     }
     c->OnDetach();
     m_LookupType = nullptr;
+    if (c->m_HasUpdate) {
+        CountUpdaters(-1);
+    }
     m_Components.erase(it);
 }
 
@@ -321,12 +342,12 @@ void Node::Visit(const std::function<void(Node&)>& fn, bool includeInactive) {
 }
 
 void Node::UpdateTree(const FrameTime& t) {
-    if (m_Destroyed || !m_Active) {
+    if (m_Destroyed || !m_Active || m_UpdatersBelow == 0) {
         return;
     }
     for (std::size_t i = 0; i < m_Components.size(); ++i) {
         Component* c = m_Components[i].get();
-        if (c->Enabled()) {
+        if (c->m_HasUpdate && c->Enabled()) {
             c->Update(t);
         }
         if (m_Destroyed || !m_Active) {
@@ -334,7 +355,10 @@ void Node::UpdateTree(const FrameTime& t) {
         }
     }
     for (std::size_t i = 0; i < m_Children.size(); ++i) {
-        m_Children[i]->UpdateTree(t);
+        Node* child = m_Children[i].get();
+        if (child->m_UpdatersBelow != 0) {
+            child->UpdateTree(t);
+        }
     }
 }
 
@@ -360,6 +384,9 @@ void Scene::FlushDestroyed() {
             if (kids[i]->m_Destroyed) {
                 std::unique_ptr<Node> doomed = std::move(kids[i]);
                 kids.erase(kids.begin() + static_cast<long>(i));
+                if (doomed->m_UpdatersBelow != 0) {
+                    n.CountUpdaters(-doomed->m_UpdatersBelow);
+                }
                 doomed.reset();  // OnDetach of its components runs here
             } else {
                 sweep(*kids[i]);

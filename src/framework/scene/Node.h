@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <typeinfo>
 #include <vector>
@@ -34,13 +35,26 @@ public:
     // Called when the node becomes active / inactive in the hierarchy.
     virtual void OnEnable() {}
     virtual void OnDisable() {}
-    // Per-frame update (FrameStage::Logic), in tree order.
+    // Per-frame update (FrameStage::Logic), in tree order. Only components whose class
+    // declares its own Update are visited for it (see Node::AddComponent).
     virtual void Update(const FrameTime&) {}
+
+    // Whether T (or a base of T below Component) declares an Update: the scene walks only
+    // towards components that do. An Update it cannot name (overloads) counts as one.
+    template <typename T>
+    static constexpr bool DeclaresUpdate() {
+        if constexpr (requires { &T::Update; }) {
+            return !std::is_same_v<decltype(&T::Update), void (Component::*)(const FrameTime&)>;
+        } else {
+            return true;
+        }
+    }
 
 private:
     friend class Node;
     Node* m_Node = nullptr;
     bool m_Enabled = true;
+    bool m_HasUpdate = false;
 };
 
 // Anything with a colour alpha that fades can be driven by (sprites, images, texts, groups).
@@ -86,7 +100,10 @@ public:
     const std::string& Tag() const { return m_Tag; }
     void SetTag(std::string tag) { m_Tag = std::move(tag); }
     int Layer() const { return m_Layer; }
-    void SetLayer(int layer) { m_Layer = layer; }
+    void SetLayer(int layer) {
+        m_Layer = layer;
+        Touch();
+    }
 
     // Activity: a node is active in the hierarchy when it and all its parents are active.
     bool ActiveSelf() const { return m_Active; }
@@ -118,12 +135,28 @@ public:
 
     // Local transform.
     Vec3 LocalPosition() const { return m_Position; }
-    void SetLocalPosition(Vec3 p) { m_Position = p; }
+    void SetLocalPosition(Vec3 p) {
+        m_Position = p;
+        Touch();
+    }
     float LocalRotation() const { return m_Rotation; }  // degrees
-    void SetLocalRotation(float degrees) { m_Rotation = degrees; }
+    void SetLocalRotation(float degrees) {
+        m_Rotation = degrees;
+        Touch();
+    }
     Vec2 LocalScale() const { return m_Scale; }
-    void SetLocalScale(Vec2 s) { m_Scale = s; }
-    void SetLocalScale(float s) { m_Scale = {s, s}; }
+    void SetLocalScale(Vec2 s) {
+        m_Scale = s;
+        Touch();
+    }
+    void SetLocalScale(float s) { SetLocalScale(Vec2{s, s}); }
+
+    // Change stamps: every change of a node's local transform, layer or parent takes the next
+    // value of one process-wide clock. A node whose stamp, and whose parents' stamps, are not
+    // above a clock value read earlier has the same world transform and layer as then (the
+    // physics world syncs only the bodies whose nodes changed so).
+    std::uint64_t ChangeStamp() const { return m_ChangeStamp; }
+    static std::uint64_t ChangeClock() { return s_ChangeClock; }
 
     // World transform (composed through the parents).
     Vec3 WorldPosition() const;
@@ -139,7 +172,7 @@ public:
     T* AddComponent(Args&&... args) {
         auto c = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = c.get();
-        AttachComponent(std::move(c), typeid(T));
+        AttachComponent(std::move(c), typeid(T), Component::DeclaresUpdate<T>());
         return raw;
     }
     // The first component that is a T. The last type found is remembered until the component
@@ -197,9 +230,12 @@ public:
 
 private:
     friend class Scene;
-    void AttachComponent(std::unique_ptr<Component> c, std::type_index type);
+    void AttachComponent(std::unique_ptr<Component> c, std::type_index type, bool hasUpdate);
     void NotifyActive(bool activeNow);
     void UpdateTree(const FrameTime& t);
+    void Touch() { m_ChangeStamp = ++s_ChangeClock; }
+    // Adds delta to the updater counts of this node and its parents.
+    void CountUpdaters(std::int64_t delta);
 
     std::string m_Name;
     std::string m_Tag;
@@ -218,6 +254,11 @@ private:
     Vec3 m_Position;
     float m_Rotation = 0.f;
     Vec2 m_Scale{1.f, 1.f};
+    std::uint64_t m_ChangeStamp = 0;
+    // Components with an Update on this node and below it: the scene's walk skips subtrees
+    // without any.
+    std::int64_t m_UpdatersBelow = 0;
+    static inline std::uint64_t s_ChangeClock = 0;
 };
 
 // Owns the root node, runs component updates each frame and applies deferred destruction.

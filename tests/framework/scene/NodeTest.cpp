@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "framework/scene/Node.h"
@@ -111,3 +115,104 @@ TEST(Node, GetComponentFollowsChangesOfTheComponentList) {
 }
 
 }  // namespace
+
+namespace scenewalk {
+
+struct Plain : fw::Component {};
+struct Named : fw::Component {
+    std::vector<std::string>* log;
+    std::string name;
+    Named(std::vector<std::string>* l, std::string n) : log(l), name(std::move(n)) {}
+    void Update(const fw::FrameTime&) override { log->push_back(name); }
+};
+struct DerivedNamed : Named {
+    using Named::Named;
+};
+struct Sealed : fw::Component {
+private:
+    void Update(const fw::FrameTime&) final {}
+};
+static_assert(!fw::Component::DeclaresUpdate<Plain>());
+static_assert(fw::Component::DeclaresUpdate<Named>());
+static_assert(fw::Component::DeclaresUpdate<DerivedNamed>());  // inherited below Component
+static_assert(fw::Component::DeclaresUpdate<Sealed>());        // cannot see it: assume one
+
+}  // namespace scenewalk
+
+TEST(Node, UpdatesFollowComponentsWhereverTheTreeMovesThem) {
+    using scenewalk::Named;
+    fw::Scene scene;
+    std::vector<std::string> log;
+    auto frame = [&] {
+        log.clear();
+        scene.Update({});
+        return log;
+    };
+    // a/b/c, with a plain sibling subtree d/e that has nothing to update.
+    fw::Node* a = scene.Root().CreateChild("a");
+    fw::Node* b = a->CreateChild("b");
+    fw::Node* c = b->CreateChild("c");
+    fw::Node* d = scene.Root().CreateChild("d");
+    fw::Node* e = d->CreateChild("e");
+    e->AddComponent<scenewalk::Plain>();
+    a->AddComponent<Named>(&log, "a");
+    c->AddComponent<Named>(&log, "c1");
+    auto* c2 = c->AddComponent<scenewalk::DerivedNamed>(&log, "c2");
+    EXPECT_EQ(frame(), (std::vector<std::string>{"a", "c1", "c2"}));  // tree order
+
+    b->SetParent(e);  // c moves under the plain subtree
+    EXPECT_EQ(frame(), (std::vector<std::string>{"a", "c1", "c2"}));
+    d->SetAsLastSibling();
+    e->AddComponent<Named>(&log, "e");
+    EXPECT_EQ(frame(), (std::vector<std::string>{"a", "e", "c1", "c2"}));
+
+    c->RemoveComponent(c2);
+    EXPECT_EQ(frame(), (std::vector<std::string>{"a", "e", "c1"}));
+
+    std::unique_ptr<fw::Node> held = b->Release();  // out of the scene: not updated
+    EXPECT_EQ(frame(), (std::vector<std::string>{"a", "e"}));
+    a->AddChild(std::move(held));
+    EXPECT_EQ(frame(), (std::vector<std::string>{"a", "c1", "e"}));
+
+    // A destroyed subtree leaves nothing behind to walk into; a new updater below it is seen.
+    b->Destroy();
+    EXPECT_EQ(frame(), (std::vector<std::string>{"a", "e"}));
+    e->RemoveComponent(e->GetComponent<Named>());
+    EXPECT_EQ(frame(), (std::vector<std::string>{"a"}));
+    a->CreateChild("f")->CreateChild("g")->AddComponent<Named>(&log, "g");
+    EXPECT_EQ(frame(), (std::vector<std::string>{"a", "g"}));
+}
+
+TEST(Node, EveryTransformLayerOrParentChangeTakesANewStamp) {
+    fw::Scene scene;
+    fw::Node* other = scene.Root().CreateChild("other");
+    fw::Node* n = scene.Root().CreateChild("n");
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"local position",
+         [&] {
+             n->SetLocalPosition({1.f, 2.f, 0.f});
+         }},
+        {"local rotation", [&] { n->SetLocalRotation(30.f); }},
+        {"local scale", [&] { n->SetLocalScale(2.f); }},
+        {"layer", [&] { n->SetLayer(3); }},
+        {"world position",
+         [&] {
+             n->SetWorldPosition({4.f, 0.f, 0.f});
+         }},
+        {"world rotation", [&] { n->SetWorldRotation(10.f); }},
+        {"parent", [&] { n->SetParent(n->Parent() == other ? &scene.Root() : other, false); }},
+    };
+    for (const auto& c : cases) {
+        const std::uint64_t before = fw::Node::ChangeClock();
+        EXPECT_LE(n->ChangeStamp(), before) << c.what;
+        c.change();
+        EXPECT_GT(n->ChangeStamp(), before) << c.what;
+        EXPECT_EQ(n->ChangeStamp(), fw::Node::ChangeClock()) << c.what;
+        (void)n->WorldPosition();  // reading changes nothing
+        (void)n->Layer();
+        EXPECT_EQ(n->ChangeStamp(), fw::Node::ChangeClock()) << c.what;
+    }
+}
