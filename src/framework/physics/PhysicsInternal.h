@@ -7,6 +7,7 @@
 #include <box2d/box2d.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "framework/core/Vector.h"
@@ -58,6 +59,12 @@ struct BodyEntry {
     Vec2 worldScale{1.f, 1.f};
     b2Vec2 lastPos{0.f, 0.f};  // body pose after the last sync
     float lastAngle = 0.f;     // radians
+    // Node::ChangeClock() when the body last took its node's pose: a node (or parent, or
+    // collider node) stamped later was changed by someone else, unless the stamp is the one
+    // the world's own write of the node's pose took.
+    std::uint64_t syncedAt = 0;
+    std::uint64_t writtenStamp = 0;
+    bool wasAwake = true;  // awake after the last step: it may still move in the next one
 
     // A MovePosition / MoveRotation waiting for the next step.
     bool hasMove = false;

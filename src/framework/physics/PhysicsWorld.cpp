@@ -119,6 +119,27 @@ void MakePolygon(const ShapeData& d, b2PolygonShape& out) {
     out.SetAsBox(b2_linearSlop, b2_linearSlop, ToB2(centre), 0.f);
 }
 
+// Whether someone other than the world changed the node of a body, a parent of it (the newest
+// stamp up the parent's chain is parentStamp) or a collider node below it since the last sync.
+inline bool EntryChanged(const BodyEntry& e, std::uint64_t parentStamp) {
+    const std::uint64_t since = e.syncedAt;
+    if (!e.frame.valid || parentStamp > since) {
+        return true;
+    }
+    const std::uint64_t own = e.node->ChangeStamp();
+    if (own > since && own != e.writtenStamp) {
+        return true;
+    }
+    for (const Collider2D* c : e.colliders) {
+        for (const Node* n = c->GetNode(); n != e.node; n = n->Parent()) {
+            if (!n || n->ChangeStamp() > since) {
+                return true;  // a collider node below the body moved, or left it
+            }
+        }
+    }
+    return false;
+}
+
 class WakeQuery final : public b2QueryCallback {
 public:
     bool ReportFixture(b2Fixture* fixture) override {
@@ -296,6 +317,7 @@ BodyEntry* PhysicsWorld::CreateEntry(Node& node, Rigidbody2D* rb, Collider2D* st
     e->body = m_World->CreateBody(&bd);
     e->lastPos = e->body->GetPosition();
     e->lastAngle = e->body->GetAngle();
+    e->syncedAt = Node::ChangeClock();
     e->entryIndex = m_Entries.size();
     m_Entries.push_back(std::move(owned));
     if (bd.enabled) {
@@ -422,6 +444,7 @@ void PhysicsWorld::SyncEntryFromNode(BodyEntry& e, const ParentFrame& f) {
             BuildFixtures(*c, true);
         }
     }
+    e.syncedAt = Node::ChangeClock();
 }
 
 void PhysicsWorld::UpdateMass(BodyEntry& e) {
@@ -838,28 +861,52 @@ void PhysicsWorld::SyncBodies() {
             ApplyFilter(*c);
         }
     }
-    // Bodies share few parents (a board's fruits, a level's walls): a small cache of parent
-    // frames spares recomputing them (trigonometry up the tree) for every body.
-    constexpr int kFrameCache = 4;
-    ParentFrame frames[kFrameCache];
-    int cached = 0, nextSlot = 0;
-    for (std::size_t i = 0; i < m_Active.size(); ++i) {
-        BodyEntry& e = *m_Active[i];
-        const Node* parent = e.node->Parent();
-        const ParentFrame* frame = nullptr;
-        for (int k = 0; k < cached; ++k) {
-            if (frames[k].parent == parent) {
-                frame = &frames[k];
-                break;
+    // Only bodies whose nodes someone else changed since they were synced follow them; when no
+    // node anywhere changed since the last step, none has to be looked at.
+    const std::uint64_t clock = Node::ChangeClock();
+    if (clock != m_SyncedClock) {
+        // Bodies share few parents (a board's fruits, a level's walls): a small cache keeps
+        // the newest stamp up each parent's chain, and its world frame once one is needed.
+        struct ParentInfo {
+            const Node* parent = nullptr;
+            std::uint64_t chainStamp = 0;
+            bool hasFrame = false;
+            ParentFrame frame;
+        };
+        constexpr int kParentCache = 4;
+        ParentInfo parents[kParentCache];
+        int cached = 0, nextSlot = 0;
+        ParentInfo* last = nullptr;
+        for (std::size_t i = 0; i < m_Active.size(); ++i) {
+            BodyEntry& e = *m_Active[i];
+            const Node* parent = e.node->Parent();
+            ParentInfo* info = last && last->parent == parent ? last : nullptr;
+            for (int k = 0; !info && k < cached; ++k) {
+                if (parents[k].parent == parent) {
+                    info = &parents[k];
+                    break;
+                }
             }
+            if (!info) {
+                int slot = cached < kParentCache ? cached++ : nextSlot;
+                nextSlot = (slot + 1) % kParentCache;
+                info = &parents[slot];
+                *info = ParentInfo{};
+                info->parent = parent;
+                for (const Node* n = parent; n; n = n->Parent()) {
+                    info->chainStamp = std::max(info->chainStamp, n->ChangeStamp());
+                }
+            }
+            last = info;
+            if (!EntryChanged(e, info->chainStamp)) {
+                continue;
+            }
+            if (!info->hasFrame) {
+                info->frame = ComputeFrame(parent);
+                info->hasFrame = true;
+            }
+            SyncEntryFromNode(e, info->frame);
         }
-        if (!frame) {
-            int slot = cached < kFrameCache ? cached++ : nextSlot;
-            nextSlot = (slot + 1) % kFrameCache;
-            frames[slot] = ComputeFrame(parent);
-            frame = &frames[slot];
-        }
-        SyncEntryFromNode(e, *frame);
     }
     for (std::size_t i = 0; i < m_Rehome.size(); ++i) {
         Collider2D* c = m_Rehome[i];
@@ -869,6 +916,7 @@ void PhysicsWorld::SyncBodies() {
         }
     }
     m_Rehome.clear();
+    m_ClockAfterSync = Node::ChangeClock();
 }
 
 void PhysicsWorld::SyncFromNodes(float dt) {
@@ -891,6 +939,11 @@ void PhysicsWorld::SyncFromNodes(float dt) {
 }
 
 void PhysicsWorld::SyncToNodes() {
+    // Between the sync before the step and here nothing but Box2D ran. The world's own writes
+    // below may move the parents of other bodies or colliders, so a step that wrote a node
+    // leaves the next sync to look at each body's stamps.
+    const bool clean = Node::ChangeClock() == m_ClockAfterSync;
+    bool wrote = false;
     for (BodyEntry* e : m_Moves) {
         b2Body* b = e->body;
         b2Vec2 p = e->movePosition ? e->moveTarget : b->GetPosition();
@@ -899,6 +952,7 @@ void PhysicsWorld::SyncToNodes() {
         b->SetLinearVelocity(e->savedVelocity);
         b->SetAngularVelocity(e->savedAngularVelocity);
         e->hasMove = false;
+        e->wasAwake = true;  // moved even if static or asleep
     }
     m_Moves.clear();
     std::size_t awake = 0;
@@ -907,9 +961,14 @@ void PhysicsWorld::SyncToNodes() {
             continue;  // static bodies of colliders never move by themselves
         }
         b2Body* b = e->body;
-        awake += b->IsAwake() ? 1 : 0;
-        // Compared even when asleep: a body moves in the step it falls asleep, and game code
-        // may move a sleeping body through Body().
+        const bool isAwake = b->IsAwake();
+        awake += isAwake ? 1 : 0;
+        // A body moves only in steps it is awake in, the one it falls asleep in included.
+        const bool mayHaveMoved = isAwake || e->wasAwake;
+        e->wasAwake = isAwake;
+        if (!mayHaveMoved) {
+            continue;
+        }
         const b2Vec2& p = b->GetPosition();
         float a = b->GetAngle();
         if (p == e->lastPos && a == e->lastAngle) {
@@ -924,8 +983,11 @@ void PhysicsWorld::SyncToNodes() {
         n->SetLocalRotation(rot);
         e->localPos = local;
         e->localRot = rot;
+        e->writtenStamp = n->ChangeStamp();
+        wrote = true;
     }
     m_AwakeBodies = awake;
+    m_SyncedClock = clean && !wrote ? Node::ChangeClock() : ~0ull;
 }
 
 }  // namespace fw

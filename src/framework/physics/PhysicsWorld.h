@@ -216,6 +216,10 @@ private:
     std::int64_t m_StepIndex = 0;
     bool m_PairsEnded = false;      // some pair ended since the last compaction
     std::size_t m_AwakeBodies = 0;  // dynamic or kinematic bodies awake after the last step
+    // Node::ChangeClock() after the last step's own writes, when nothing else had changed a
+    // node since the bodies were synced before it: no node changed while the clock stays.
+    std::uint64_t m_SyncedClock = ~0ull;
+    std::uint64_t m_ClockAfterSync = ~0ull;
     bool m_InStep = false;
     bool m_Delivering = false;
     double m_Accumulator = 0.0;  // seconds of game time not yet stepped

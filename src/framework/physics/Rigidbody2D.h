@@ -89,7 +89,9 @@ public:
     void AddTorque(float newtonMetres);
 
     // The Box2D body, for what this wrapper does not cover; null without a world. Moving it
-    // directly is fine (the node follows after the next step).
+    // directly is fine while it is awake (the node follows after the next step); a sleeping
+    // body moved this way must be woken too (SetAwake(true)), as the world reads back only
+    // the bodies that were awake in a step.
     b2Body* Body() const;
 
     void OnEnable() override;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -101,8 +102,10 @@ public:
     void SetTag(std::string tag) { m_Tag = std::move(tag); }
     int Layer() const { return m_Layer; }
     void SetLayer(int layer) {
-        m_Layer = layer;
-        Touch();
+        if (layer != m_Layer) {
+            m_Layer = layer;
+            Touch();
+        }
     }
 
     // Activity: a node is active in the hierarchy when it and all its parents are active.
@@ -133,21 +136,27 @@ public:
     void Destroy();
     bool IsDestroyed() const { return m_Destroyed; }
 
-    // Local transform.
+    // Local transform. Writing the value a field already holds (bit for bit) is no change.
     Vec3 LocalPosition() const { return m_Position; }
     void SetLocalPosition(Vec3 p) {
-        m_Position = p;
-        Touch();
+        if (!SameBits(p, m_Position)) {
+            m_Position = p;
+            Touch();
+        }
     }
     float LocalRotation() const { return m_Rotation; }  // degrees
     void SetLocalRotation(float degrees) {
-        m_Rotation = degrees;
-        Touch();
+        if (!SameBits(degrees, m_Rotation)) {
+            m_Rotation = degrees;
+            Touch();
+        }
     }
     Vec2 LocalScale() const { return m_Scale; }
     void SetLocalScale(Vec2 s) {
-        m_Scale = s;
-        Touch();
+        if (!SameBits(s, m_Scale)) {
+            m_Scale = s;
+            Touch();
+        }
     }
     void SetLocalScale(float s) { SetLocalScale(Vec2{s, s}); }
 
@@ -234,6 +243,11 @@ private:
     void NotifyActive(bool activeNow);
     void UpdateTree(const FrameTime& t);
     void Touch() { m_ChangeStamp = ++s_ChangeClock; }
+    template <typename V>
+    static bool SameBits(const V& a, const V& b) {
+        static_assert(std::is_trivially_copyable_v<V>);
+        return std::memcmp(&a, &b, sizeof(V)) == 0;
+    }
     // Adds delta to the updater counts of this node and its parents.
     void CountUpdaters(std::int64_t delta);
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,92 @@ TEST_F(PhysicsWorldTest, GameMovesOfNodeOrParentTeleportTheBody) {
     rb->SetPosition({-1.f, -1.f});  // immediate
     EXPECT_NEAR(rb->Position().x, -1.f, 1e-5f);
     EXPECT_NEAR(ball->WorldPosition().y, -1.f, 1e-5f);
+}
+
+TEST_F(PhysicsWorldTest, SleepingBodiesFollowWhateverChangesTheirNodes) {
+    // A ball sleeps on the ground under outer/holder, with a trigger on a child node "probe".
+    // After one change and one step its body must stand where its node does, and the probe's
+    // shape where the probe is.
+    struct Setup {
+        fw::Node* outer;
+        fw::Node* holder;
+        fw::Node* ball;
+        fw::Node* probe;
+        fw::Node* other;
+        fw::Rigidbody2D* rb;
+    };
+    const struct {
+        const char* what;
+        std::function<void(const Setup&)> change;
+    } cases[] = {
+        {"node moved",
+         [](const Setup& s) {
+             s.ball->SetLocalPosition({2.f, 3.f, 0.f});
+         }},
+        {"node turned", [](const Setup& s) { s.ball->SetLocalRotation(40.f); }},
+        {"parent moved",
+         [](const Setup& s) {
+             s.holder->SetLocalPosition({-3.f, 1.f, 0.f});
+         }},
+        {"grandparent turned", [](const Setup& s) { s.outer->SetLocalRotation(30.f); }},
+        {"reparented", [](const Setup& s) { s.ball->SetParent(s.other, false); }},
+        {"probe moved",
+         [](const Setup& s) {
+             s.probe->SetLocalPosition({0.f, 1.5f, 0.f});
+         }},
+        {"raw body moved and woken",
+         [](const Setup& s) {
+             s.rb->Body()->SetTransform(b2Vec2(1.f, 4.f), 0.f);
+             s.rb->Body()->SetAwake(true);
+         }},
+    };
+    for (const auto& c : cases) {
+        fw::Scene scene;
+        fw::PhysicsWorld world;
+        MakeBox(scene.Root(), "ground", {0.f, 0.f}, {20.f, 1.f});
+        Setup s;
+        s.outer = scene.Root().CreateChild("outer");
+        s.holder = s.outer->CreateChild("holder");
+        s.other = scene.Root().CreateChild("other");
+        s.other->SetLocalPosition({1.f, 2.f, 0.f});
+        s.ball = MakeBall(*s.holder, "ball", {0.f, 1.f}, 0.5f);
+        s.probe = s.ball->CreateChild("probe");
+        fw::CircleCollider2DDef probe;
+        probe.radius = 0.1f;
+        probe.isTrigger = true;
+        s.probe->AddComponent<fw::CircleCollider2D>(probe);
+        s.rb = s.ball->GetComponent<fw::Rigidbody2D>();
+        StepFor(world, 3.f);
+        ASSERT_FALSE(s.rb->IsAwake()) << c.what;
+        c.change(s);
+        world.Step(world.FixedStep());
+        const fw::Vec3 node = s.ball->WorldPosition();
+        EXPECT_NEAR(s.rb->Position().x, node.x, 1e-4f) << c.what;
+        EXPECT_NEAR(s.rb->Position().y, node.y, 1e-4f) << c.what;
+        EXPECT_NEAR(std::remainder(s.rb->Rotation() - s.ball->WorldRotation(), 360.f), 0.f, 1e-3f)
+            << c.what;
+        const fw::Vec3 at = s.probe->WorldPosition();
+        const std::vector<fw::Collider2D*> hits = world.OverlapPoint({at.x, at.y});
+        EXPECT_NE(std::find(hits.begin(), hits.end(), s.probe->GetComponent<fw::Collider2D>()),
+                  hits.end())
+            << c.what;
+    }
+}
+
+TEST_F(PhysicsWorldTest, ABodyUnderAMovingBodyKeepsFollowingItsNode) {
+    // The world's own write of the cart's node moves the rider's node: the rider's body must
+    // follow it in the next step, every step.
+    fw::Node* cart = MakeBall(Root(), "cart", {0.f, 10.f}, 0.5f);
+    fw::Node* rider = MakeBall(*cart, "rider", {0.f, 12.f}, 0.3f, 1, fw::BodyType2D::Kinematic);
+    m_World.Layers().SetCollision(0, 1, false);
+    auto* riderBody = rider->GetComponent<fw::Rigidbody2D>();
+    fw::Vec3 before = rider->WorldPosition();
+    for (int i = 0; i < 30; ++i) {
+        before = rider->WorldPosition();
+        m_World.Step(m_World.FixedStep());
+        EXPECT_NEAR(riderBody->Position().y, before.y, 1e-4f) << i;
+    }
+    EXPECT_LT(rider->WorldPosition().y, 11.f);  // carried down by the falling cart
 }
 
 TEST_F(PhysicsWorldTest, KinematicMovePositionSweepsThereAndPushes) {
