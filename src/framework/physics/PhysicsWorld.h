@@ -9,6 +9,7 @@
 #include "framework/core/Vector.h"
 #include "framework/physics/Collider2D.h"
 #include "framework/physics/ColliderRef.h"
+#include "framework/physics/ContactListener.h"
 #include "framework/physics/PhysicsLayers.h"
 #include "framework/scene/Node.h"
 
@@ -195,7 +196,13 @@ private:
                         int phase) const;
     void CallNewListeners(Collider2D*& self, ColliderRef selfRef, std::uint32_t pairIndex,
                           int phase, bool trigger, const Collision2D& col, std::size_t called);
-    static std::uint8_t ListenedEvents(Collider2D& c);
+    // The ContactEvent bits the listeners of an attached collider want (cached per collider
+    // until listeners come or go).
+    static std::uint8_t ListenedEvents(Collider2D& c) {
+        return c.m_ListenerEpoch == ContactListener::Epoch() ? c.m_ListenerEvents
+                                                             : RefreshListenedEvents(c);
+    }
+    static std::uint8_t RefreshListenedEvents(Collider2D& c);
     void PrepareQuery();
     void OnBeginContact(b2Contact* contact);
     void OnEndContact(b2Contact* contact);

@@ -79,11 +79,7 @@ void CollectListeners(const Node* n, std::vector<detail::ListenerSlot>& slots,
 
 // Caches the ContactListener components of a collider's node (and of its body's node) and the
 // kinds of callback they want. The collider must be attached.
-std::uint8_t PhysicsWorld::ListenedEvents(Collider2D& c) {
-    const std::uint64_t now = ContactListener::Epoch();
-    if (c.m_ListenerEpoch == now) {
-        return c.m_ListenerEvents;
-    }
+std::uint8_t PhysicsWorld::RefreshListenedEvents(Collider2D& c) {
     c.m_Listeners.clear();
     c.m_ListenerEvents = 0;
     CollectListeners(c.GetNode(), c.m_Listeners, c.m_ListenerEvents);
@@ -91,7 +87,7 @@ std::uint8_t PhysicsWorld::ListenedEvents(Collider2D& c) {
     if (bodyNode && bodyNode != c.GetNode()) {
         CollectListeners(bodyNode, c.m_Listeners, c.m_ListenerEvents);
     }
-    c.m_ListenerEpoch = now;
+    c.m_ListenerEpoch = ContactListener::Epoch();
     return c.m_ListenerEvents;
 }
 
@@ -208,8 +204,10 @@ void Call(ContactListener* l, Phase phase, bool trigger, const Collision2D& col,
 }  // namespace
 
 // What one side of a live or ended pair learns about its partner (solid pairs only).
-void PhysicsWorld::FillCollision(Collision2D& col, std::uint32_t pairIndex, bool sideA,
-                                 int phaseValue, Collider2D* self, Collider2D* other) const {
+[[gnu::always_inline]] inline void PhysicsWorld::FillCollision(Collision2D& col,
+                                                               std::uint32_t pairIndex, bool sideA,
+                                                               int phaseValue, Collider2D* self,
+                                                               Collider2D* other) const {
     const Phase phase = static_cast<Phase>(phaseValue);
     const Pair& pair = m_Pairs[pairIndex];
     col.collider = other;

@@ -41,10 +41,14 @@ public:
     virtual void Update(const FrameTime&) {}
 
     // Whether T (or a base of T below Component) declares an Update: the scene walks only
-    // towards components that do. An Update it cannot name (overloads) counts as one.
+    // towards components that do. An Update it cannot name (overloads, private) counts as one;
+    // a class that seals Update as an empty final override says so with a public
+    // `static constexpr bool kSceneUpdate = false;`.
     template <typename T>
     static constexpr bool DeclaresUpdate() {
-        if constexpr (requires { &T::Update; }) {
+        if constexpr (requires { T::kSceneUpdate; }) {
+            return T::kSceneUpdate;
+        } else if constexpr (requires { &T::Update; }) {
             return !std::is_same_v<decltype(&T::Update), void (Component::*)(const FrameTime&)>;
         } else {
             return true;

@@ -136,6 +136,10 @@ static_assert(!fw::Component::DeclaresUpdate<Plain>());
 static_assert(fw::Component::DeclaresUpdate<Named>());
 static_assert(fw::Component::DeclaresUpdate<DerivedNamed>());  // inherited below Component
 static_assert(fw::Component::DeclaresUpdate<Sealed>());        // cannot see it: assume one
+struct SealedAndSaysSo : Sealed {
+    static constexpr bool kSceneUpdate = false;
+};
+static_assert(!fw::Component::DeclaresUpdate<SealedAndSaysSo>());
 
 }  // namespace scenewalk
 
