@@ -2,6 +2,8 @@
 
 #include <box2d/box2d.h>
 
+#include "framework/physics/ContactListener.h"
+
 namespace fw {
 
 int Collision2D::ContactCount() const {
@@ -10,6 +12,12 @@ int Collision2D::ContactCount() const {
     }
     const b2Contact* c = *m_Contact;
     return c->IsTouching() ? c->GetManifold()->pointCount : 0;
+}
+
+void Collision2D::StopStays() const {
+    if (m_QuietEpoch) {
+        *m_QuietEpoch = ContactListener::Epoch();
+    }
 }
 
 ContactPoint2D Collision2D::GetContact(int index) const {

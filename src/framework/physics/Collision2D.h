@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "framework/core/Vector.h"
 #include "framework/physics/ColliderRef.h"
 #include "framework/scene/Node.h"
@@ -41,10 +43,17 @@ public:
     int ContactCount() const;
     ContactPoint2D GetContact(int index) const;
 
+    // From a Stay: the listener has nothing more to do for this pair while it touches, so its
+    // side gets no further Stay for it (Enter and Exit still come). Has effect only when the
+    // listener is its side's one listener, and lasts until the pair ends or listeners are
+    // created or destroyed anywhere. For handlers that can tell their stays will be no-ops.
+    void StopStays() const;
+
 private:
     friend class PhysicsWorld;
     const b2Contact* const* m_Contact = nullptr;  // the pair's live contact, null once it ended
     bool m_OwnIsA = true;                         // listener's fixture is Box2D's fixture A
+    std::uint64_t* m_QuietEpoch = nullptr;        // the side's "no more stays" mark, if allowed
 };
 
 }  // namespace fw

@@ -139,6 +139,9 @@ private:
         bool trigger = false;
         bool reportedA = false;  // side A has had its Enter
         bool reportedB = false;
+        // Collision2D::StopStays of a side: the listener epoch it was asked in (0: none).
+        std::uint64_t quietEpochA = 0;
+        std::uint64_t quietEpochB = 0;
     };
     enum class RecordKind : std::uint8_t { Begin, End };
     struct Record {

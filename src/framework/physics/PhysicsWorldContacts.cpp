@@ -144,9 +144,13 @@ void PhysicsWorld::DeliverStay(std::uint32_t pairIndex) {
     }
     // Sides whose listeners want no stays are skipped without building a callback.
     if (!p.trigger) {
-        DeliverSolidStay(pairIndex, true);
+        // Sides whose listener stopped this pair's stays are passed over here already.
+        if (p.quietEpochA != ContactListener::Epoch()) {
+            DeliverSolidStay(pairIndex, true);
+        }
         // Side A's handlers may have ended the pair (and destroyed B).
-        if (m_Pairs[pairIndex].contact) {
+        const Pair& after = m_Pairs[pairIndex];
+        if (after.contact && after.quietEpochB != ContactListener::Epoch()) {
             DeliverSolidStay(pairIndex, false);
         }
         return;
@@ -231,7 +235,11 @@ void Call(ContactListener* l, Phase phase, bool trigger, const Collision2D& col,
 // The stay of one side of a live solid pair, the callback a settled pile sends most: a side
 // with one listener is called directly; anything else goes the general way.
 void PhysicsWorld::DeliverSolidStay(std::uint32_t pairIndex, bool sideA) {
-    const Pair& pair = m_Pairs[pairIndex];
+    Pair& pair = m_Pairs[pairIndex];
+    std::uint64_t& quiet = sideA ? pair.quietEpochA : pair.quietEpochB;
+    if (quiet == ContactListener::Epoch()) {
+        return;  // its listener has nothing more to do for this pair
+    }
     Collider2D* self = sideA ? pair.colliderA : pair.colliderB;
     if (!(ListenedEvents(*self) & kCollisionStay)) {
         return;
@@ -247,12 +255,17 @@ void PhysicsWorld::DeliverSolidStay(std::uint32_t pairIndex, bool sideA) {
     Collision2D col;
     FillCollision(col, pairIndex, sideA, static_cast<int>(Phase::Stay), self,
                   sideA ? pair.colliderB : pair.colliderA);
+    col.m_QuietEpoch = &quiet;
     const ColliderRef selfRef = sideA ? pair.a : pair.b;
     const std::uint64_t epoch = ContactListener::Epoch();
     slot.listener->OnCollisionStay2D(col);
-    if (ContactListener::Epoch() != epoch &&
-        SideStillThere(self, selfRef, pairIndex, static_cast<int>(Phase::Stay))) {
-        CallNewListeners(self, selfRef, pairIndex, static_cast<int>(Phase::Stay), false, col, 1);
+    if (ContactListener::Epoch() != epoch) {
+        quiet = 0;  // the side may have more listeners now
+        if (SideStillThere(self, selfRef, pairIndex, static_cast<int>(Phase::Stay))) {
+            col.m_QuietEpoch = nullptr;
+            CallNewListeners(self, selfRef, pairIndex, static_cast<int>(Phase::Stay), false, col,
+                             1);
+        }
     }
 }
 

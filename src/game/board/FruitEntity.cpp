@@ -446,7 +446,15 @@ void FruitEntity::OnCollisionStay2D(const fw::Collision2D& collision) {
     if (m_GroundLayer < 0 || GetNode()->Layer() != m_GroundLayer) {
         Landing(collision);  // a fruit on the ground has landed already
     }
+    // A fruit on the ground stays there for the rest of its show, and kinds are fixed for a
+    // show: once landed, a stay against anything but a fruit of its own kind can do nothing
+    // more while the pair touches (the other fruit is in borderFruit from this stay on), so
+    // such a pair's further stays are not needed.
+    const bool landed = m_GroundLayer >= 0 && GetNode()->Layer() == m_GroundLayer;
     if (collision.node == nullptr || std::string_view(collision.node->Tag()) != FruitTag) {
+        if (landed && collision.node != nullptr) {
+            collision.StopStays();
+        }
         return;
     }
     FruitEntity* other = FromNode(collision.node);
@@ -463,6 +471,9 @@ void FruitEntity::OnCollisionStay2D(const fw::Collision2D& collision) {
             borderFruit.push_back(ref);
             JudgeGrow();
         }
+    }
+    if (landed && other->m_Value != m_Value) {
+        collision.StopStays();
     }
 }
 

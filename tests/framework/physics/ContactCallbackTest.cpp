@@ -263,6 +263,46 @@ TEST_F(ContactCallbackTest, ALoneStayListenerMayAddListenersOrDropItsCollider) {
     EXPECT_LE(count("ground stay leaver"), 1);
 }
 
+TEST_F(ContactCallbackTest, AStayListenerMayStopAPairsStays) {
+    // "quiet" stops its stays on the first one; "pair" has a second listener, so stopping does
+    // nothing there. Both rest on the ground.
+    fw::Node* ground = MakeBox(Root(), "ground", {0.f, 0.f}, {20.f, 1.f});
+    fw::Node* quiet = MakeBall(Root(), "quiet", {-3.f, 1.2f}, 0.5f);
+    fw::Node* pair = MakeBall(Root(), "pair", {3.f, 1.2f}, 0.5f);
+    struct Stopper : fw::Component, fw::ContactListener {
+        std::vector<std::string>* log;
+        explicit Stopper(std::vector<std::string>* l) : log(l) {}
+        void OnCollisionStay2D(const fw::Collision2D& c) override {
+            log->push_back(GetNode()->Name() + " stay");
+            c.StopStays();
+        }
+        void OnCollisionExit2D(const fw::Collision2D&) override {
+            log->push_back(GetNode()->Name() + " exit");
+        }
+    };
+    quiet->AddComponent<Stopper>(&m_Log);
+    pair->AddComponent<Stopper>(&m_Log);
+    pair->AddComponent<Recorder>(nullptr);
+    ground->AddComponent<Recorder>(&m_Log);
+    auto count = [&](const std::string& line) {
+        return std::count(m_Log.begin(), m_Log.end(), line);
+    };
+    StepFor(m_World, 1.f);
+    EXPECT_EQ(count("quiet stay"), 1);
+    EXPECT_GT(count("pair stay"), 30);
+    EXPECT_EQ(count("ground stay quiet"), count("ground stay pair"));  // the other side hears on
+    // Listeners coming or going resume the stays; a new pair of the same two starts afresh.
+    fw::Node* extra = Root().CreateChild("extra");
+    extra->AddComponent<Recorder>(nullptr);
+    m_World.Step(m_World.FixedStep());
+    EXPECT_EQ(count("quiet stay"), 2);
+    auto* rb = quiet->GetComponent<fw::Rigidbody2D>();
+    rb->SetPosition({-3.f, 4.f});
+    StepFor(m_World, 1.5f);
+    EXPECT_EQ(count("quiet exit"), 1);  // exits still come
+    EXPECT_EQ(count("quiet stay"), 3);
+}
+
 TEST_F(ContactCallbackTest, HandlersMayFreeTheOtherNodeOutrightAndSpawnBodies) {
     // Nodes outside a scene are freed at once by Destroy(): the delivery must not touch them.
     auto root = std::make_unique<fw::Node>("root");
