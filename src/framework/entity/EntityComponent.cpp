@@ -303,6 +303,7 @@ void EntityComponent::InternalHide(EntityLogic& entity, const std::any& userData
         return;  // already on its way out (a child hiding its parent from OnHide)
     }
     entity.m_Status = EntityLogic::Status::Hiding;
+    ++m_Forgotten;
     auto children = entity.m_Children;
     for (EntityLogic* c : children) {
         InternalHide(*c, userData);
@@ -528,28 +529,29 @@ void EntityComponent::CompleteLoad(PendingShow request, const FrameTime& t) {
 }
 
 void EntityComponent::UpdateEntities(const FrameTime& t) {
-    struct Entry {
-        EntityLogic* logic;
-        int id;
-        std::int64_t serial;
-    };
-    std::vector<Entry> snapshot;
+    // Over a snapshot (kept to reuse its memory; an update nested in an update gets its own).
+    std::vector<UpdateEntry> snapshot = std::move(m_UpdateSnapshot);
+    snapshot.clear();
     for (const auto& g : m_Groups) {
         for (EntityLogic* e : g->m_Entities) {
-            snapshot.push_back({e, e->Id(), e->ShowSerial()});
+            snapshot.push_back({e, e->Id(), e->ShowSerial(), m_Forgotten});
         }
     }
-    for (const Entry& entry : snapshot) {
-        // Compare pointers before touching the logic: it may be gone since the snapshot.
-        auto it = m_Loaded.find(entry.id);
-        if (it == m_Loaded.end() || it->second != entry.logic) {
-            continue;
+    for (const UpdateEntry& entry : snapshot) {
+        // Until something is hidden or destroyed every logic of the snapshot is alive and shown;
+        // after that, compare pointers before touching one: it may be gone.
+        if (m_Forgotten != entry.forgottenAtStart) {
+            auto it = m_Loaded.find(entry.id);
+            if (it == m_Loaded.end() || it->second != entry.logic) {
+                continue;
+            }
         }
         if (entry.logic->m_ShowSerial == entry.serial &&
             entry.logic->m_Status == EntityLogic::Status::Shown) {
             entry.logic->OnUpdate(t);
         }
     }
+    m_UpdateSnapshot = std::move(snapshot);
 }
 
 void EntityComponent::FlushRecycle(double now) {
@@ -606,6 +608,7 @@ void EntityComponent::DestroyPooled(EntityGroup::Pooled& pooled) {
 
 void EntityComponent::OnLogicDestroyed(EntityLogic& entity) {
     using Status = EntityLogic::Status;
+    ++m_Forgotten;
     if (entity.Available() || entity.m_Status == Status::Hiding) {
         Log::Warning("Entity " + Quote(entity.Id()) +
                      " was destroyed while it was shown; it is forgotten.");

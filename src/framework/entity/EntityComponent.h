@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -88,9 +89,18 @@ public:
     // Shown (or being shown) entities.
     bool HasEntity(int entityId) const;
     EntityLogic* GetEntity(int entityId) const;
+    // The entity as a T, or null when it is not one. An entity whose logic is exactly a T (the
+    // usual question: a fruit asked for as a fruit) needs no dynamic_cast.
     template <typename T>
     T* GetEntity(int entityId) const {
-        return dynamic_cast<T*>(GetEntity(entityId));
+        EntityLogic* e = GetEntity(entityId);
+        if (!e) {
+            return nullptr;
+        }
+        if (typeid(*e) == typeid(T)) {
+            return static_cast<T*>(e);
+        }
+        return dynamic_cast<T*>(e);
     }
     bool IsLoadingEntity(int entityId) const;
     std::vector<EntityLogic*> GetEntities(std::string_view entityAssetName) const;
@@ -125,6 +135,13 @@ private:
         std::uint64_t sequence = 0;
     };
 
+    struct UpdateEntry {
+        EntityLogic* logic;
+        int id;
+        std::int64_t serial;
+        std::uint64_t forgottenAtStart;  // m_Forgotten when the snapshot was taken
+    };
+
     void Update(const FrameTime& t);
     void CompleteLoads(const FrameTime& t);
     void CompleteLoad(PendingShow request, const FrameTime& t);
@@ -156,6 +173,10 @@ private:
     std::map<std::string, std::shared_ptr<const nlohmann::json>> m_Templates;
     std::uint64_t m_NextSequence = 1;
     std::int64_t m_NextShowSerial = 1;
+    // Grows whenever a shown entity is hidden or a logic destroyed: the update loop checks its
+    // snapshot against m_Loaded only once this moved.
+    std::uint64_t m_Forgotten = 0;
+    std::vector<UpdateEntry> m_UpdateSnapshot;
 };
 
 }  // namespace fw

@@ -58,22 +58,6 @@ UiRect Bounds(const Affine2D& m, const UiRect& r) {
     return UiRect::FromMinMax(lo, hi);
 }
 
-void ApplyLayoutsBelow(Node& node) {
-    if (!node.ActiveSelf()) {
-        return;
-    }
-    for (const auto& c : node.Components()) {
-        if (auto* layout = dynamic_cast<LayoutGroup*>(c.get())) {
-            if (layout->Enabled()) {
-                layout->Apply();
-            }
-        }
-    }
-    for (const auto& child : node.Children()) {
-        ApplyLayoutsBelow(*child);
-    }
-}
-
 }  // namespace
 
 template <typename Fn>
@@ -172,8 +156,32 @@ UiRect UIComponent::ScreenBoundsOf(const Node& node) const {
 }
 
 void UIComponent::ApplyLayouts() {
-    if (Node* root = m_Root.Get()) {
-        ApplyLayoutsBelow(*root);
+    Node* root = m_Root.Get();
+    if (!root) {
+        return;
+    }
+    // The active layouts of this canvas, parents before children: a layout reads its own size,
+    // which the layouts above it set. Layouts in separate branches do not read each other.
+    m_LayoutOrder.clear();
+    for (LayoutGroup* layout : LayoutGroup::Active()) {
+        Node* node = layout->GetNode();
+        if (!layout->Enabled() || !node) {
+            continue;
+        }
+        int depth = 0;
+        const Node* n = node;
+        for (; n && n != root && n->ActiveSelf(); n = n->Parent()) {
+            ++depth;
+        }
+        if (n == root && root->ActiveSelf()) {
+            m_LayoutOrder.push_back({depth, layout});
+        }
+    }
+    std::stable_sort(
+        m_LayoutOrder.begin(), m_LayoutOrder.end(),
+        [](const LayoutAtDepth& a, const LayoutAtDepth& b) { return a.depth < b.depth; });
+    for (const LayoutAtDepth& entry : m_LayoutOrder) {
+        entry.layout->ApplyIfChanged();
     }
 }
 

@@ -31,6 +31,7 @@ namespace fw {
 
 class App;
 class Font;
+class LayoutGroup;
 class RenderSystem;
 class ResourceComponent;
 
@@ -228,6 +229,11 @@ private:
     std::vector<UIFormLogic*> m_Recycle;  // closed, OnRecycle not yet called
     std::vector<UIFormLogic*> m_Pool;     // recycled, oldest first
     bool m_DropPool = false;              // Relocalize asked for the pool to go
+    struct LayoutAtDepth {
+        int depth = 0;
+        LayoutGroup* layout = nullptr;
+    };
+    std::vector<LayoutAtDepth> m_LayoutOrder;  // ApplyLayouts' list, kept to reuse its memory
     Pointer m_Pointer;
     int m_StageHandle = 0;
     int m_OverlayHandle = 0;

@@ -359,6 +359,36 @@ TEST_F(EntityTest, HidingDuringAnotherEntitysUpdateIsSafe) {
     EXPECT_EQ(m_Record.log, (std::vector<std::string>{"show 4", "update 3", "update 4"}));
 }
 
+TEST_F(EntityTest, DestroyingDuringAnotherEntitysUpdateIsSafe) {
+    for (int id = 1; id <= 3; ++id) {
+        Show(id);
+    }
+    m_App->RunFrames(1);
+    Get(1)->onUpdate = [&](Probe& self) {
+        self.onUpdate = nullptr;
+        Get(2)->GetNode()->Release().reset();  // its logic is gone before its turn
+    };
+    m_Record.log.clear();
+    m_App->RunFrames(1);
+    EXPECT_EQ(m_Record.log, (std::vector<std::string>{"update 1", "update 3"}));
+    EXPECT_FALSE(m_Entities->HasEntity(2));
+}
+
+TEST_F(EntityTest, GetEntityAnswersForTheLogicsOwnTypeAndItsBases) {
+    Show(1);
+    m_Entities->ShowEntity(2, Type<OtherProbe>(), kFruit, "Player");
+    m_App->RunFrames(1);
+    fw::EntityLogic* probe = m_Entities->GetEntity(1);
+    fw::EntityLogic* other = m_Entities->GetEntity(2);
+    ASSERT_TRUE(probe && other);
+    EXPECT_EQ(m_Entities->GetEntity<Probe>(1), probe);
+    EXPECT_EQ(m_Entities->GetEntity<OtherProbe>(1), nullptr);
+    EXPECT_EQ(m_Entities->GetEntity<OtherProbe>(2), other);
+    EXPECT_EQ(m_Entities->GetEntity<Probe>(2), other);
+    EXPECT_EQ(m_Entities->GetEntity<fw::EntityLogic>(2), other);
+    EXPECT_EQ(m_Entities->GetEntity<Probe>(3), nullptr);
+}
+
 TEST_F(EntityTest, AttachMovesTheChildUnderTheParentAndDetachBringsItBack) {
     Show(10);
     Show(11);
