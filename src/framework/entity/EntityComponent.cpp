@@ -57,6 +57,7 @@ EntityComponent::~EntityComponent() {
             DestroyPooled(pooled);
         }
         group->m_Pool.clear();
+        group->m_Spares.clear();
         if (Node* node = group->Root(); node && node->Parent()) {
             node->Release().reset();
         }
@@ -416,6 +417,59 @@ std::shared_ptr<const nlohmann::json> EntityComponent::LoadTemplate(const std::s
     }
 }
 
+std::unique_ptr<Node> EntityComponent::BuildFromTemplate(const std::string& assetName,
+                                                         std::string& error) {
+    std::filesystem::path path;
+    auto tmpl = LoadTemplate(assetName, path, error);
+    if (!tmpl) {
+        return nullptr;
+    }
+    FactoryContext ctx = m_Context;
+    ctx.source = path.string();
+    try {
+        return ComponentFactory::BuildNode(*tmpl, ctx, false);
+    } catch (const std::exception& e) {
+        error = "Can not create entity asset " + Quote(assetName) + " from " +
+                Quote(path.string()) + ": " + e.what();
+        return nullptr;
+    }
+}
+
+std::unique_ptr<Node> EntityComponent::TakeSpare(EntityGroup& group, const std::string& assetName) {
+    auto spare =
+        std::find_if(group.m_Spares.rbegin(), group.m_Spares.rend(),
+                     [&](const EntityGroup::Spare& s) { return s.assetName == assetName; });
+    if (spare == group.m_Spares.rend()) {
+        return nullptr;
+    }
+    std::unique_ptr<Node> node = std::move(spare->node);
+    group.m_Spares.erase(std::next(spare).base());
+    return node;
+}
+
+int EntityComponent::PrepareEntities(std::string_view entityAssetName,
+                                     std::string_view entityGroupName, int count) {
+    EntityGroup* group = GetEntityGroup(entityGroupName);
+    if (!group) {
+        throw std::invalid_argument("Entity group " + Quote(entityGroupName) + " does not exist.");
+    }
+    const std::string assetName(entityAssetName);
+    int have = static_cast<int>(
+        std::count_if(group->m_Spares.begin(), group->m_Spares.end(),
+                      [&](const EntityGroup::Spare& s) { return s.assetName == assetName; }));
+    int built = 0;
+    for (; have < count; ++have, ++built) {
+        std::string error;
+        std::unique_ptr<Node> node = BuildFromTemplate(assetName, error);
+        if (!node) {
+            Log::Warning(error);
+            break;
+        }
+        group->m_Spares.push_back({assetName, std::move(node)});
+    }
+    return built;
+}
+
 void EntityComponent::CompleteLoad(PendingShow request, const FrameTime& t) {
     EntityGroup& group = *request.group;
     Node* groupRoot = group.Root();
@@ -466,20 +520,13 @@ void EntityComponent::CompleteLoad(PendingShow request, const FrameTime& t) {
         node->SetLocalRotation(logic->m_TemplateRotation);
         node->SetLocalScale(logic->m_TemplateScale);
     } else {
-        std::filesystem::path path;
         std::string error;
-        auto tmpl = LoadTemplate(request.assetName, path, error);
-        if (!tmpl) {
-            Fail(request, error);
-            return;
+        node = TakeSpare(group, request.assetName);
+        if (!node) {
+            node = BuildFromTemplate(request.assetName, error);
         }
-        FactoryContext ctx = m_Context;
-        ctx.source = path.string();
-        try {
-            node = ComponentFactory::BuildNode(*tmpl, ctx, false);
-        } catch (const std::exception& e) {
-            Fail(request, "Can not create entity asset " + Quote(request.assetName) + " from " +
-                              Quote(path.string()) + ": " + e.what());
+        if (!node) {
+            Fail(request, error);
             return;
         }
         std::string reason = ".";

@@ -79,6 +79,16 @@ public:
                    std::move(userData));
     }
 
+    // Builds instances of an asset ahead of time (inactive, off the scene tree, no logic yet)
+    // until the group holds count of them unused. A show of the asset that finds no hidden
+    // instance in the pool takes one of these instead of building it from its template in that
+    // frame; it is then initialised and shown exactly like a new instance. They neither expire
+    // nor count against the pool's capacity. Returns how many were built; a template that
+    // cannot be built is logged as a warning and stops the building. Throws
+    // std::invalid_argument when the group does not exist.
+    int PrepareEntities(std::string_view entityAssetName, std::string_view entityGroupName,
+                        int count);
+
     // Hides a shown entity (its attached children first) or cancels a load. Throws
     // std::invalid_argument when the id is neither shown nor loading.
     void HideEntity(int entityId, std::any userData = {});
@@ -149,6 +159,10 @@ private:
     void FlushRecycle(double now);
     void SweepPools(double now);
     void Fail(const PendingShow& request, const std::string& message);
+    // A new, inactive instance of the asset's template, or null with error set.
+    std::unique_ptr<Node> BuildFromTemplate(const std::string& assetName, std::string& error);
+    // An instance PrepareEntities built for the asset, or null.
+    static std::unique_ptr<Node> TakeSpare(EntityGroup& group, const std::string& assetName);
     // Parsed template of an asset, or null with error set.
     std::shared_ptr<const nlohmann::json> LoadTemplate(const std::string& assetName,
                                                        std::filesystem::path& path,

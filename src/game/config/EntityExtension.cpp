@@ -15,6 +15,46 @@
 
 namespace tavrik {
 
+namespace {
+
+const GMEntityInfo* Row(std::int32_t typeId) {
+    if (fw::DataTableComponent* tables = GameEntryBase::DataTable()) {
+        if (auto* table = tables->GetDataTable<GMEntityInfo>()) {
+            return table->GetDataRow(typeId);
+        }
+    }
+    return nullptr;
+}
+
+// Of each kind, how many a played game builds at most, smallest kind first: the small ones are
+// dropped and merged again and again; the pool keeps too few of each between their shows.
+constexpr int kPreparedFruits[] = {48, 48, 48, 48, 48, 48, 48, 32, 16, 8, 8};
+constexpr int kPreparedEffects = 16;
+constexpr std::int32_t kMergeEffectTypeId = 2001;
+
+void Prepare(fw::EntityComponent& entities, std::int32_t typeId, const char* group, int count) {
+    if (const GMEntityInfo* row = Row(typeId)) {
+        entities.PrepareEntities(AssetUtility::GetEntityAsset(row->AssetName()), group, count);
+    }
+}
+
+}  // namespace
+
+void EntityExtension::PrepareBoard(bool sesame) {
+    fw::EntityComponent* entities = GameEntryBase::Entity();
+    if (entities == nullptr) {
+        return;
+    }
+    // Watermelon fruits grow from 1 to 11, sesame fruits from 111 down to 101.
+    std::int32_t kind = 0;
+    for (int count : kPreparedFruits) {
+        const std::int32_t fruitId = sesame ? 111 - kind : 1 + kind;
+        Prepare(*entities, fruitId, FruitGroupName, count);
+        ++kind;
+    }
+    Prepare(*entities, kMergeEffectTypeId, EffectGroupName, kPreparedEffects);
+}
+
 std::int32_t EntityExtension::ShowEntity(const fw::EntityLogicType& logicType,
                                          std::string_view entityGroup, std::int32_t priority,
                                          std::shared_ptr<EntityData> data) {
@@ -22,12 +62,7 @@ std::int32_t EntityExtension::ShowEntity(const fw::EntityLogicType& logicType,
         fw::Log::Warning("Data is invalid.");
         return 0;
     }
-    const GMEntityInfo* row = nullptr;
-    if (fw::DataTableComponent* tables = GameEntryBase::DataTable()) {
-        if (auto* table = tables->GetDataTable<GMEntityInfo>()) {
-            row = table->GetDataRow(data->TypeId());
-        }
-    }
+    const GMEntityInfo* row = Row(data->TypeId());
     if (row == nullptr) {
         fw::Log::Warning("Can not load entity id '" + std::to_string(data->TypeId()) +
                          "' from data table.");

@@ -324,6 +324,49 @@ TEST_F(EntityTest, PoolKeepsItsCapacityAndReleasesExpiredInstances) {
     EXPECT_EQ(m_Record.destroyed, 3);
 }
 
+TEST_F(EntityTest, PreparedInstancesAreShownLikeNewOnesAfterThePoolsOwn) {
+    fw::EntityGroup* player = m_Entities->GetEntityGroup("Player");
+    EXPECT_EQ(m_Entities->PrepareEntities(kFruit, "Player", 2), 2);
+    EXPECT_EQ(m_Entities->PrepareEntities(kFruit, "Player", 2), 0);  // tops up only
+    EXPECT_EQ(player->SpareCount(), 2u);
+    EXPECT_EQ(m_Record.inits, 0);
+    Show(1);
+    m_App->RunFrames(1);
+    Probe* first = Get(1);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(player->SpareCount(), 1u);
+    EXPECT_EQ(m_Record.inits, 1);
+    EXPECT_TRUE(first->GetNode()->ActiveInHierarchy());
+    EXPECT_EQ(first->GetNode()->LocalPosition(), (fw::Vec3{1, 2, 0}));
+    EXPECT_NE(first->GetNode()->Find("Socket"), nullptr);
+    // A hidden instance of the asset in the pool goes first; the spare stays for later.
+    m_Entities->HideEntity(1);
+    m_App->RunFrames(1);
+    Show(2);
+    m_App->RunFrames(1);
+    EXPECT_EQ(Get(2), first);
+    EXPECT_EQ(player->SpareCount(), 1u);
+    Show(3);
+    m_App->RunFrames(1);
+    EXPECT_EQ(player->SpareCount(), 0u);
+    EXPECT_EQ(m_Record.inits, 2);
+    // Long after, the spares of another asset are still there: they do not expire.
+    Write("Assets/Entities/Other.json", R"({"name": "Other"})");
+    m_Entities->PrepareEntities("Assets/Entities/Other.json", "Player", 1);
+    m_App->RunFrames(200 * 60);
+    EXPECT_EQ(player->SpareCount(), 1u);
+}
+
+TEST_F(EntityTest, PreparingABrokenTemplateOrGroupFails) {
+    int warnings = 0;
+    int sink = fw::Log::AddSink(
+        [&](fw::LogLevel level, std::string_view) { warnings += level == fw::LogLevel::Warning; });
+    EXPECT_EQ(m_Entities->PrepareEntities("Assets/Entities/Missing.json", "Player", 3), 0);
+    fw::Log::RemoveSink(sink);
+    EXPECT_EQ(warnings, 1);
+    EXPECT_THROW(m_Entities->PrepareEntities(kFruit, "Nope", 1), std::invalid_argument);
+}
+
 TEST_F(EntityTest, HidingALoadingEntityCancelsIt) {
     Show(1);
     m_Entities->HideEntity(1);
