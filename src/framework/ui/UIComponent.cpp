@@ -100,7 +100,7 @@ UIComponent::UIComponent(App& app, ResourceComponent& resources, RenderSystem* r
         m_OverlayHandle = m_Render->AddOverlay(
             "ui", [this](SDL_Renderer* r) { Render(r); }, m_Def.overlayOrder);
     }
-    app.GetInput().SetOverUiQuery([this](Vec2 p) { return IsPointerOverUi(p); });
+    app.GetInput().SetOverUiQuery([this](Vec2 p) { return AnswerTouchDown(p); });
 }
 
 UIComponent::~UIComponent() {
@@ -198,6 +198,27 @@ Node* UIComponent::Raycast(Vec2 screen) {
 
 bool UIComponent::IsPointerOverUi(Vec2 screen) {
     return Raycast(screen) != nullptr;
+}
+
+bool UIComponent::AnswerTouchDown(Vec2 screen) {
+    Node* hit = Raycast(screen);
+    m_TouchDown = {m_App.Time().frame, screen, NodeRef(hit), hit != nullptr};
+    return hit != nullptr;
+}
+
+Node* UIComponent::TouchDownHit(Vec2 screen) {
+    const TouchDown& d = m_TouchDown;
+    if (d.frame == m_App.Time().frame && d.screen == screen) {
+        Node* hit = d.node.Get();
+        if (!d.hit) {
+            return nullptr;
+        }
+        // Closed or hidden since the finger went down: what lies under the finger now.
+        if (hit && hit->ActiveInHierarchy()) {
+            return hit;
+        }
+    }
+    return Raycast(screen);
 }
 
 // --- Groups ---------------------------------------------------------------------------------
@@ -739,7 +760,7 @@ void UIComponent::RouteTouch() {
         m_Pointer.active = true;
         m_Pointer.startScreen = touch.position;
         m_Pointer.lastCanvas = canvas;
-        if (Node* hit = Raycast(touch.position)) {
+        if (Node* hit = TouchDownHit(touch.position)) {
             Node* owner = nullptr;
             m_Pointer.press = FindHandler(hit, false, &owner);
             m_Pointer.pressNode = NodeRef(owner);
