@@ -367,6 +367,7 @@ void UIComponent::CloseUIForm(UIFormLogic& form, std::any userData) {
         return;
     }
     UIGroup& group = *form.m_Group;
+    ++m_FormsForgotten;
     group.RemoveUIForm(form);
     form.m_Status = UIFormLogic::Status::Closed;
     Guarded(form, "OnClose", [&] { form.OnClose(false, userData); });
@@ -578,18 +579,23 @@ void UIComponent::CompleteOpen(PendingOpen request, const FrameTime& time) {
 }
 
 void UIComponent::UpdateForms(const FrameTime& time) {
-    std::vector<UIFormLogic*> forms;
+    // Over a snapshot (kept to reuse its memory; an update nested in an update gets its own).
+    std::vector<UIFormLogic*> forms = std::move(m_UpdateSnapshot);
+    forms.clear();
     for (const auto& g : m_Groups) {
         for (UIFormLogic* f : g->GetAllUIForms()) {
             forms.push_back(f);
         }
     }
+    const std::uint64_t closed = m_FormsForgotten;
     for (UIFormLogic* f : forms) {
-        if (!IsValidUIForm(f) || f->IsPaused()) {
+        // Until a form closes or dies every form of the snapshot is still open.
+        if ((m_FormsForgotten != closed && !IsValidUIForm(f)) || f->IsPaused()) {
             continue;
         }
         Guarded(*f, "OnUpdate", [&] { f->OnUpdate(time); });
     }
+    m_UpdateSnapshot = std::move(forms);
 }
 
 void UIComponent::FlushRecycle() {
@@ -694,6 +700,7 @@ void UIComponent::OnLogicDestroyed(UIFormLogic& form) {
     if (m_ShuttingDown) {
         return;
     }
+    ++m_FormsForgotten;
     if (form.m_Group) {
         auto& forms = form.m_Group->m_Forms;
         forms.erase(std::remove(forms.begin(), forms.end(), &form), forms.end());

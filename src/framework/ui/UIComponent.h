@@ -249,6 +249,10 @@ private:
         LayoutGroup* layout = nullptr;
     };
     std::vector<LayoutAtDepth> m_LayoutOrder;  // ApplyLayouts' list, kept to reuse its memory
+    // Grows whenever an open form closes or a form logic dies: UpdateForms checks its snapshot
+    // only once this moved.
+    std::uint64_t m_FormsForgotten = 0;
+    std::vector<UIFormLogic*> m_UpdateSnapshot;
     Pointer m_Pointer;
     TouchDown m_TouchDown;
     int m_StageHandle = 0;
