@@ -454,9 +454,7 @@ int EntityComponent::PrepareEntities(std::string_view entityAssetName,
         throw std::invalid_argument("Entity group " + Quote(entityGroupName) + " does not exist.");
     }
     const std::string assetName(entityAssetName);
-    int have = static_cast<int>(
-        std::count_if(group->m_Spares.begin(), group->m_Spares.end(),
-                      [&](const EntityGroup::Spare& s) { return s.assetName == assetName; }));
+    int have = static_cast<int>(group->SpareCount(assetName));
     int built = 0;
     for (; have < count; ++have, ++built) {
         std::string error;

@@ -41,6 +41,7 @@ public:
     std::size_t PooledCount() const { return m_Pool.size(); }
     // Instances built ahead of their first show (EntityComponent::PrepareEntities).
     std::size_t SpareCount() const { return m_Spares.size(); }
+    std::size_t SpareCount(std::string_view entityAssetName) const;
 
 private:
     friend class EntityComponent;

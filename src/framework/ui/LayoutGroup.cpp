@@ -22,8 +22,9 @@ std::vector<RectTransform*> ActiveChildren(Node& node) {
 }
 
 std::vector<LayoutGroup*>& ActiveLayouts() {
-    static std::vector<LayoutGroup*> layouts;
-    return layouts;
+    // Never destroyed: a layout may die during static destruction.
+    static auto* layouts = new std::vector<LayoutGroup*>();
+    return *layouts;
 }
 
 void Forget(LayoutGroup* layout) {
