@@ -30,7 +30,8 @@ enum class LayoutFit { None, Horizontal, Vertical, Both };
 // The frame step asks ApplyIfChanged, which skips a layout whose inputs (its settings, its own
 // rectangle, and each child's activity, rectangle and position) are those it left the last
 // time it was applied and which that application left unchanged, so a still UI costs no
-// layout work. Only layouts enabled and active in the hierarchy are listed (Active()).
+// layout work. A layout type that reads anything else calls SettingsChanged when it changes.
+// Only layouts enabled and active in the hierarchy are listed (Active()).
 class LayoutGroup : public Component {
 public:
     UiPadding Padding() const { return m_Padding; }
