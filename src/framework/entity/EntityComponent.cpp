@@ -57,6 +57,7 @@ EntityComponent::~EntityComponent() {
             DestroyPooled(pooled);
         }
         group->m_Pool.clear();
+        group->m_Spares.clear();
         if (Node* node = group->Root(); node && node->Parent()) {
             node->Release().reset();
         }
@@ -303,6 +304,7 @@ void EntityComponent::InternalHide(EntityLogic& entity, const std::any& userData
         return;  // already on its way out (a child hiding its parent from OnHide)
     }
     entity.m_Status = EntityLogic::Status::Hiding;
+    ++m_Forgotten;
     auto children = entity.m_Children;
     for (EntityLogic* c : children) {
         InternalHide(*c, userData);
@@ -415,6 +417,57 @@ std::shared_ptr<const nlohmann::json> EntityComponent::LoadTemplate(const std::s
     }
 }
 
+std::unique_ptr<Node> EntityComponent::BuildFromTemplate(const std::string& assetName,
+                                                         std::string& error) {
+    std::filesystem::path path;
+    auto tmpl = LoadTemplate(assetName, path, error);
+    if (!tmpl) {
+        return nullptr;
+    }
+    FactoryContext ctx = m_Context;
+    ctx.source = path.string();
+    try {
+        return ComponentFactory::BuildNode(*tmpl, ctx, false);
+    } catch (const std::exception& e) {
+        error = "Can not create entity asset " + Quote(assetName) + " from " +
+                Quote(path.string()) + ": " + e.what();
+        return nullptr;
+    }
+}
+
+std::unique_ptr<Node> EntityComponent::TakeSpare(EntityGroup& group, const std::string& assetName) {
+    auto spare =
+        std::find_if(group.m_Spares.rbegin(), group.m_Spares.rend(),
+                     [&](const EntityGroup::Spare& s) { return s.assetName == assetName; });
+    if (spare == group.m_Spares.rend()) {
+        return nullptr;
+    }
+    std::unique_ptr<Node> node = std::move(spare->node);
+    group.m_Spares.erase(std::next(spare).base());
+    return node;
+}
+
+int EntityComponent::PrepareEntities(std::string_view entityAssetName,
+                                     std::string_view entityGroupName, int count) {
+    EntityGroup* group = GetEntityGroup(entityGroupName);
+    if (!group) {
+        throw std::invalid_argument("Entity group " + Quote(entityGroupName) + " does not exist.");
+    }
+    const std::string assetName(entityAssetName);
+    int have = static_cast<int>(group->SpareCount(assetName));
+    int built = 0;
+    for (; have < count; ++have, ++built) {
+        std::string error;
+        std::unique_ptr<Node> node = BuildFromTemplate(assetName, error);
+        if (!node) {
+            Log::Warning(error);
+            break;
+        }
+        group->m_Spares.push_back({assetName, std::move(node)});
+    }
+    return built;
+}
+
 void EntityComponent::CompleteLoad(PendingShow request, const FrameTime& t) {
     EntityGroup& group = *request.group;
     Node* groupRoot = group.Root();
@@ -465,20 +518,13 @@ void EntityComponent::CompleteLoad(PendingShow request, const FrameTime& t) {
         node->SetLocalRotation(logic->m_TemplateRotation);
         node->SetLocalScale(logic->m_TemplateScale);
     } else {
-        std::filesystem::path path;
         std::string error;
-        auto tmpl = LoadTemplate(request.assetName, path, error);
-        if (!tmpl) {
-            Fail(request, error);
-            return;
+        node = TakeSpare(group, request.assetName);
+        if (!node) {
+            node = BuildFromTemplate(request.assetName, error);
         }
-        FactoryContext ctx = m_Context;
-        ctx.source = path.string();
-        try {
-            node = ComponentFactory::BuildNode(*tmpl, ctx, false);
-        } catch (const std::exception& e) {
-            Fail(request, "Can not create entity asset " + Quote(request.assetName) + " from " +
-                              Quote(path.string()) + ": " + e.what());
+        if (!node) {
+            Fail(request, error);
             return;
         }
         std::string reason = ".";
@@ -528,28 +574,29 @@ void EntityComponent::CompleteLoad(PendingShow request, const FrameTime& t) {
 }
 
 void EntityComponent::UpdateEntities(const FrameTime& t) {
-    struct Entry {
-        EntityLogic* logic;
-        int id;
-        std::int64_t serial;
-    };
-    std::vector<Entry> snapshot;
+    // Over a snapshot (kept to reuse its memory; an update nested in an update gets its own).
+    std::vector<UpdateEntry> snapshot = std::move(m_UpdateSnapshot);
+    snapshot.clear();
     for (const auto& g : m_Groups) {
         for (EntityLogic* e : g->m_Entities) {
-            snapshot.push_back({e, e->Id(), e->ShowSerial()});
+            snapshot.push_back({e, e->Id(), e->ShowSerial(), m_Forgotten});
         }
     }
-    for (const Entry& entry : snapshot) {
-        // Compare pointers before touching the logic: it may be gone since the snapshot.
-        auto it = m_Loaded.find(entry.id);
-        if (it == m_Loaded.end() || it->second != entry.logic) {
-            continue;
+    for (const UpdateEntry& entry : snapshot) {
+        // Until something is hidden or destroyed every logic of the snapshot is alive and shown;
+        // after that, compare pointers before touching one: it may be gone.
+        if (m_Forgotten != entry.forgottenAtStart) {
+            auto it = m_Loaded.find(entry.id);
+            if (it == m_Loaded.end() || it->second != entry.logic) {
+                continue;
+            }
         }
         if (entry.logic->m_ShowSerial == entry.serial &&
             entry.logic->m_Status == EntityLogic::Status::Shown) {
             entry.logic->OnUpdate(t);
         }
     }
+    m_UpdateSnapshot = std::move(snapshot);
 }
 
 void EntityComponent::FlushRecycle(double now) {
@@ -606,6 +653,7 @@ void EntityComponent::DestroyPooled(EntityGroup::Pooled& pooled) {
 
 void EntityComponent::OnLogicDestroyed(EntityLogic& entity) {
     using Status = EntityLogic::Status;
+    ++m_Forgotten;
     if (entity.Available() || entity.m_Status == Status::Hiding) {
         Log::Warning("Entity " + Quote(entity.Id()) +
                      " was destroyed while it was shown; it is forgotten.");

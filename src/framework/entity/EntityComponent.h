@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -78,6 +79,16 @@ public:
                    std::move(userData));
     }
 
+    // Builds instances of an asset ahead of time (inactive, off the scene tree, no logic yet)
+    // until the group holds count of them unused. A show of the asset that finds no hidden
+    // instance in the pool takes one of these instead of building it from its template in that
+    // frame; it is then initialised and shown exactly like a new instance. They neither expire
+    // nor count against the pool's capacity. Returns how many were built; a template that
+    // cannot be built is logged as a warning and stops the building. Throws
+    // std::invalid_argument when the group does not exist.
+    int PrepareEntities(std::string_view entityAssetName, std::string_view entityGroupName,
+                        int count);
+
     // Hides a shown entity (its attached children first) or cancels a load. Throws
     // std::invalid_argument when the id is neither shown nor loading.
     void HideEntity(int entityId, std::any userData = {});
@@ -88,9 +99,18 @@ public:
     // Shown (or being shown) entities.
     bool HasEntity(int entityId) const;
     EntityLogic* GetEntity(int entityId) const;
+    // The entity as a T, or null when it is not one. An entity whose logic is exactly a T (the
+    // usual question: a fruit asked for as a fruit) needs no dynamic_cast.
     template <typename T>
     T* GetEntity(int entityId) const {
-        return dynamic_cast<T*>(GetEntity(entityId));
+        EntityLogic* e = GetEntity(entityId);
+        if (!e) {
+            return nullptr;
+        }
+        if (typeid(*e) == typeid(T)) {
+            return static_cast<T*>(e);
+        }
+        return dynamic_cast<T*>(e);
     }
     bool IsLoadingEntity(int entityId) const;
     std::vector<EntityLogic*> GetEntities(std::string_view entityAssetName) const;
@@ -125,6 +145,13 @@ private:
         std::uint64_t sequence = 0;
     };
 
+    struct UpdateEntry {
+        EntityLogic* logic;
+        int id;
+        std::int64_t serial;
+        std::uint64_t forgottenAtStart;  // m_Forgotten when the snapshot was taken
+    };
+
     void Update(const FrameTime& t);
     void CompleteLoads(const FrameTime& t);
     void CompleteLoad(PendingShow request, const FrameTime& t);
@@ -132,6 +159,10 @@ private:
     void FlushRecycle(double now);
     void SweepPools(double now);
     void Fail(const PendingShow& request, const std::string& message);
+    // A new, inactive instance of the asset's template, or null with error set.
+    std::unique_ptr<Node> BuildFromTemplate(const std::string& assetName, std::string& error);
+    // An instance PrepareEntities built for the asset, or null.
+    static std::unique_ptr<Node> TakeSpare(EntityGroup& group, const std::string& assetName);
     // Parsed template of an asset, or null with error set.
     std::shared_ptr<const nlohmann::json> LoadTemplate(const std::string& assetName,
                                                        std::filesystem::path& path,
@@ -156,6 +187,10 @@ private:
     std::map<std::string, std::shared_ptr<const nlohmann::json>> m_Templates;
     std::uint64_t m_NextSequence = 1;
     std::int64_t m_NextShowSerial = 1;
+    // Grows whenever a shown entity is hidden or a logic destroyed: the update loop checks its
+    // snapshot against m_Loaded only once this moved.
+    std::uint64_t m_Forgotten = 0;
+    std::vector<UpdateEntry> m_UpdateSnapshot;
 };
 
 }  // namespace fw

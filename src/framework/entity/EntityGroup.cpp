@@ -16,4 +16,10 @@ bool EntityGroup::HasEntity(int entityId) const {
                        [entityId](const EntityLogic* e) { return e->Id() == entityId; });
 }
 
+std::size_t EntityGroup::SpareCount(std::string_view entityAssetName) const {
+    return static_cast<std::size_t>(
+        std::count_if(m_Spares.begin(), m_Spares.end(),
+                      [&](const Spare& s) { return s.assetName == entityAssetName; }));
+}
+
 }  // namespace fw

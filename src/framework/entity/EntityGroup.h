@@ -39,6 +39,9 @@ public:
     bool HasEntity(int entityId) const;
     // Hidden instances waiting in the pool.
     std::size_t PooledCount() const { return m_Pool.size(); }
+    // Instances built ahead of their first show (EntityComponent::PrepareEntities).
+    std::size_t SpareCount() const { return m_Spares.size(); }
+    std::size_t SpareCount(std::string_view entityAssetName) const;
 
 private:
     friend class EntityComponent;
@@ -48,12 +51,18 @@ private:
         double since = 0.0;  // real seconds when it entered the pool
     };
 
+    struct Spare {
+        std::string assetName;
+        std::unique_ptr<Node> node;
+    };
+
     std::string m_Name;
     EntityGroupDef m_Def;
     NodeRef m_Root;
     std::vector<EntityLogic*> m_Entities;
     std::vector<Pooled> m_Pool;  // oldest first
-    double m_LastSweep = 0.0;    // real seconds
+    std::vector<Spare> m_Spares;
+    double m_LastSweep = 0.0;  // real seconds
 };
 
 }  // namespace fw

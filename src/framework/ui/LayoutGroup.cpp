@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "framework/ui/RectTransform.h"
@@ -20,10 +21,93 @@ std::vector<RectTransform*> ActiveChildren(Node& node) {
     return out;
 }
 
+std::vector<LayoutGroup*>& ActiveLayouts() {
+    // Never destroyed: a layout may die during static destruction.
+    static auto* layouts = new std::vector<LayoutGroup*>();
+    return *layouts;
+}
+
+void Forget(LayoutGroup* layout) {
+    auto& layouts = ActiveLayouts();
+    layouts.erase(std::remove(layouts.begin(), layouts.end(), layout), layouts.end());
+}
+
+void Put(std::vector<std::uint32_t>& out, float v) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    out.push_back(bits);
+}
+
+void Put(std::vector<std::uint32_t>& out, Vec2 v) {
+    Put(out, v.x);
+    Put(out, v.y);
+}
+
+void Put(std::vector<std::uint32_t>& out, const void* p) {
+    const auto bits = reinterpret_cast<std::uintptr_t>(p);
+    out.push_back(static_cast<std::uint32_t>(bits));
+    out.push_back(static_cast<std::uint32_t>(static_cast<std::uint64_t>(bits) >> 32));
+}
+
 }  // namespace
 
 void LayoutGroup::OnAttach() {
     RectTransform::Of(*GetNode());
+}
+
+void LayoutGroup::OnEnable() {
+    auto& layouts = ActiveLayouts();
+    if (std::find(layouts.begin(), layouts.end(), this) == layouts.end()) {
+        layouts.push_back(this);
+    }
+}
+
+void LayoutGroup::OnDisable() {
+    Forget(this);
+}
+
+void LayoutGroup::OnDetach() {
+    Forget(this);
+}
+
+const std::vector<LayoutGroup*>& LayoutGroup::Active() {
+    return ActiveLayouts();
+}
+
+void LayoutGroup::Capture(std::vector<std::uint32_t>& out) const {
+    out.clear();
+    out.push_back(m_SettingsVersion);
+    Node& node = *GetNode();
+    const RectTransform& own = RectTransform::Of(node);
+    Put(out, own.AnchorMin());
+    Put(out, own.AnchorMax());
+    Put(out, own.SizeDelta());
+    Put(out, own.Size());
+    for (const auto& child : node.Children()) {
+        Put(out, child.get());
+        out.push_back((child->ActiveSelf() ? 1u : 0u) | (child->IsDestroyed() ? 2u : 0u));
+        const auto* rect = child->GetComponent<RectTransform>();
+        Put(out, rect);
+        if (rect) {
+            Put(out, rect->AnchorMin());
+            Put(out, rect->AnchorMax());
+            Put(out, rect->SizeDelta());
+            Put(out, rect->Pivot());
+            Put(out, child->LocalPosition().XY());
+        }
+    }
+}
+
+bool LayoutGroup::ApplyIfChanged() {
+    Capture(m_Scratch);
+    if (m_Settled && m_Scratch == m_Inputs) {
+        return false;
+    }
+    Apply();
+    Capture(m_Inputs);
+    // Settled when this application left what it read as it was: the next one would repeat it.
+    m_Settled = m_Inputs == m_Scratch;
+    return true;
 }
 
 void LayoutGroup::Place(RectTransform& child, float x, float y, Vec2 size) {

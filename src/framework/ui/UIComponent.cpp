@@ -58,22 +58,6 @@ UiRect Bounds(const Affine2D& m, const UiRect& r) {
     return UiRect::FromMinMax(lo, hi);
 }
 
-void ApplyLayoutsBelow(Node& node) {
-    if (!node.ActiveSelf()) {
-        return;
-    }
-    for (const auto& c : node.Components()) {
-        if (auto* layout = dynamic_cast<LayoutGroup*>(c.get())) {
-            if (layout->Enabled()) {
-                layout->Apply();
-            }
-        }
-    }
-    for (const auto& child : node.Children()) {
-        ApplyLayoutsBelow(*child);
-    }
-}
-
 }  // namespace
 
 template <typename Fn>
@@ -116,7 +100,7 @@ UIComponent::UIComponent(App& app, ResourceComponent& resources, RenderSystem* r
         m_OverlayHandle = m_Render->AddOverlay(
             "ui", [this](SDL_Renderer* r) { Render(r); }, m_Def.overlayOrder);
     }
-    app.GetInput().SetOverUiQuery([this](Vec2 p) { return IsPointerOverUi(p); });
+    app.GetInput().SetOverUiQuery([this](Vec2 p) { return AnswerTouchDown(p); });
 }
 
 UIComponent::~UIComponent() {
@@ -172,8 +156,32 @@ UiRect UIComponent::ScreenBoundsOf(const Node& node) const {
 }
 
 void UIComponent::ApplyLayouts() {
-    if (Node* root = m_Root.Get()) {
-        ApplyLayoutsBelow(*root);
+    Node* root = m_Root.Get();
+    if (!root) {
+        return;
+    }
+    // The active layouts of this canvas, parents before children: a layout reads its own size,
+    // which the layouts above it set. Layouts in separate branches do not read each other.
+    m_LayoutOrder.clear();
+    for (LayoutGroup* layout : LayoutGroup::Active()) {
+        Node* node = layout->GetNode();
+        if (!layout->Enabled() || !node) {
+            continue;
+        }
+        int depth = 0;
+        const Node* n = node;
+        for (; n && n != root && n->ActiveSelf(); n = n->Parent()) {
+            ++depth;
+        }
+        if (n == root && root->ActiveSelf()) {
+            m_LayoutOrder.push_back({depth, layout});
+        }
+    }
+    std::stable_sort(
+        m_LayoutOrder.begin(), m_LayoutOrder.end(),
+        [](const LayoutAtDepth& a, const LayoutAtDepth& b) { return a.depth < b.depth; });
+    for (const LayoutAtDepth& entry : m_LayoutOrder) {
+        entry.layout->ApplyIfChanged();
     }
 }
 
@@ -190,6 +198,27 @@ Node* UIComponent::Raycast(Vec2 screen) {
 
 bool UIComponent::IsPointerOverUi(Vec2 screen) {
     return Raycast(screen) != nullptr;
+}
+
+bool UIComponent::AnswerTouchDown(Vec2 screen) {
+    Node* hit = Raycast(screen);
+    m_TouchDown = {m_App.Time().frame, screen, NodeRef(hit), hit != nullptr};
+    return hit != nullptr;
+}
+
+Node* UIComponent::TouchDownHit(Vec2 screen) {
+    const TouchDown& d = m_TouchDown;
+    if (d.frame == m_App.Time().frame && d.screen == screen) {
+        Node* hit = d.node.Get();
+        if (!d.hit) {
+            return nullptr;
+        }
+        // Closed or hidden since the finger went down: what lies under the finger now.
+        if (hit && hit->ActiveInHierarchy()) {
+            return hit;
+        }
+    }
+    return Raycast(screen);
 }
 
 // --- Groups ---------------------------------------------------------------------------------
@@ -338,6 +367,7 @@ void UIComponent::CloseUIForm(UIFormLogic& form, std::any userData) {
         return;
     }
     UIGroup& group = *form.m_Group;
+    ++m_FormsForgotten;
     group.RemoveUIForm(form);
     form.m_Status = UIFormLogic::Status::Closed;
     Guarded(form, "OnClose", [&] { form.OnClose(false, userData); });
@@ -549,18 +579,23 @@ void UIComponent::CompleteOpen(PendingOpen request, const FrameTime& time) {
 }
 
 void UIComponent::UpdateForms(const FrameTime& time) {
-    std::vector<UIFormLogic*> forms;
+    // Over a snapshot (kept to reuse its memory; an update nested in an update gets its own).
+    std::vector<UIFormLogic*> forms = std::move(m_UpdateSnapshot);
+    forms.clear();
     for (const auto& g : m_Groups) {
         for (UIFormLogic* f : g->GetAllUIForms()) {
             forms.push_back(f);
         }
     }
+    const std::uint64_t closed = m_FormsForgotten;
     for (UIFormLogic* f : forms) {
-        if (!IsValidUIForm(f) || f->IsPaused()) {
+        // Until a form closes or dies every form of the snapshot is still open.
+        if ((m_FormsForgotten != closed && !IsValidUIForm(f)) || f->IsPaused()) {
             continue;
         }
         Guarded(*f, "OnUpdate", [&] { f->OnUpdate(time); });
     }
+    m_UpdateSnapshot = std::move(forms);
 }
 
 void UIComponent::FlushRecycle() {
@@ -665,6 +700,7 @@ void UIComponent::OnLogicDestroyed(UIFormLogic& form) {
     if (m_ShuttingDown) {
         return;
     }
+    ++m_FormsForgotten;
     if (form.m_Group) {
         auto& forms = form.m_Group->m_Forms;
         forms.erase(std::remove(forms.begin(), forms.end(), &form), forms.end());
@@ -731,7 +767,7 @@ void UIComponent::RouteTouch() {
         m_Pointer.active = true;
         m_Pointer.startScreen = touch.position;
         m_Pointer.lastCanvas = canvas;
-        if (Node* hit = Raycast(touch.position)) {
+        if (Node* hit = TouchDownHit(touch.position)) {
             Node* owner = nullptr;
             m_Pointer.press = FindHandler(hit, false, &owner);
             m_Pointer.pressNode = NodeRef(owner);

@@ -31,6 +31,7 @@ namespace fw {
 
 class App;
 class Font;
+class LayoutGroup;
 class RenderSystem;
 class ResourceComponent;
 
@@ -102,6 +103,12 @@ public:
     bool IsPointerOverUi(Vec2 screen);
     // The node of the top-most element catching touches at the screen point, or null.
     Node* Raycast(Vec2 screen);
+    // For a touch that went down in this frame at this screen point: the element it went down
+    // on, hit-tested once when fw::Input applied the finger going down at the start of the
+    // frame (the screen the player touched), so the touch routing and every form asking in
+    // this frame share one answer. An element closed or hidden since is tested again. Any
+    // other point or frame: Raycast.
+    Node* TouchDownHit(Vec2 screen);
     // Places the children of every layout group now (the frame step does it too).
     void ApplyLayouts();
 
@@ -197,7 +204,16 @@ private:
         bool clickable = true;
     };
 
+    struct TouchDown {
+        std::int64_t frame = -1;
+        Vec2 screen;
+        NodeRef node;
+        bool hit = false;
+    };
+
     void UpdateScreenSize();
+    // The input's over-UI query: hit-tests the finger going down and remembers the answer.
+    bool AnswerTouchDown(Vec2 screen);
     void CompleteOpens(const FrameTime& time);
     void CompleteOpen(PendingOpen request, const FrameTime& time);
     void UpdateForms(const FrameTime& time);
@@ -228,7 +244,17 @@ private:
     std::vector<UIFormLogic*> m_Recycle;  // closed, OnRecycle not yet called
     std::vector<UIFormLogic*> m_Pool;     // recycled, oldest first
     bool m_DropPool = false;              // Relocalize asked for the pool to go
+    struct LayoutAtDepth {
+        int depth = 0;
+        LayoutGroup* layout = nullptr;
+    };
+    std::vector<LayoutAtDepth> m_LayoutOrder;  // ApplyLayouts' list, kept to reuse its memory
+    // Grows whenever an open form closes or a form logic dies: UpdateForms checks its snapshot
+    // only once this moved.
+    std::uint64_t m_FormsForgotten = 0;
+    std::vector<UIFormLogic*> m_UpdateSnapshot;
     Pointer m_Pointer;
+    TouchDown m_TouchDown;
     int m_StageHandle = 0;
     int m_OverlayHandle = 0;
     int m_NextSerial = 0;

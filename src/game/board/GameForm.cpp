@@ -47,6 +47,8 @@ constexpr const char* kPulseButtons[] = {"Btn_RiseRedLine", "Btn_Hammer", "Btn_G
 constexpr const char* kPointers[] = {"Image_HammerPointIcon", "Image_RiseRedLinePointIcon",
                                      "Image_GravityModelPointIcon"};
 constexpr const char* kHintParts[] = {"Image_HintBg", "Text_Hint", "Img_Text_Hint_Bg"};
+constexpr const char* kGrowButton = "Btn_Grow";
+constexpr const char* kFruitBornMarker = "FruitBornPos";
 
 const GMConfigComponent& Config() {
     static const GMConfigComponent defaults;
@@ -116,6 +118,7 @@ void GameForm::OnInit(const std::any& userData) {
 
 void GameForm::OnOpen(const std::any& userData) {
     UGuiForm::OnOpen(userData);
+    ResolveFrameObjects();
     isHummerState = false;
     hasTouch = false;
     hasRiseRedLine = false;
@@ -235,6 +238,34 @@ void GameForm::OnClose(bool isShutdown, const std::any& userData) {
     }
     isHummerState = false;
     UGuiForm::OnClose(isShutdown, userData);
+}
+
+void GameForm::ResolveFrameObjects() {
+    m_FrameObjects.clear();
+    auto add = [this](const char* name) {
+        m_FrameObjects.emplace_back(name, fw::NodeRef(GetObject(name)));
+    };
+    for (const char* name : kPulseButtons) {
+        add(name);
+    }
+    for (const char* name : kPointers) {
+        add(name);
+    }
+    for (const char* name : kHintParts) {
+        add(name);
+    }
+    add(kGrowButton);
+    fw::Node* root = GetNode();
+    m_FruitBornMarker = fw::NodeRef(root ? root->Find(kFruitBornMarker) : nullptr);
+}
+
+fw::Node* GameForm::FrameObject(std::string_view name) {
+    for (const auto& [known, ref] : m_FrameObjects) {
+        if (known == name) {
+            return ref.Get();
+        }
+    }
+    return GetObject(name);
 }
 
 bool GameForm::IsLive() const {
@@ -402,7 +433,7 @@ void GameForm::UpdateHint(float deltaTime) {
     }
     for (const char* part : kHintParts) {
         SetShown(part, true);
-        if (fw::Node* n = GetObject(part)) {
+        if (fw::Node* n = FrameObject(part)) {
             if (auto* graphic = n->GetComponent<fw::Graphic>()) {
                 graphic->SetAlpha(hintAlpha);
             }
@@ -411,7 +442,7 @@ void GameForm::UpdateHint(float deltaTime) {
 }
 
 void GameForm::UpdateGrowButton() {
-    fw::Node* btn = GetObject("Btn_Grow");
+    fw::Node* btn = FrameObject(kGrowButton);
     FruitEntity* fruit = m_GrowFruit.Get();
     if (!btn || !btn->ActiveSelf() || !fruit) {
         return;
@@ -422,7 +453,11 @@ void GameForm::UpdateGrowButton() {
 }
 
 std::optional<fw::Vec2> GameForm::FruitBornScreenPosition() const {
-    return MarkerScreenPosition("FruitBornPos");
+    // Asked every frame: the marker found at opening, while it lasts.
+    if (fw::Node* marker = m_FruitBornMarker.Get()) {
+        return UiPlacement::CanvasToScreen(UiPlacement::CanvasPointOf(*marker));
+    }
+    return MarkerScreenPosition(kFruitBornMarker);
 }
 
 std::optional<fw::Vec2> GameForm::FruitCeilingScreenPosition() const {
@@ -462,7 +497,7 @@ void GameForm::PlayBtnAnim(bool play) {
         m_BtnAnimPlaying = false;
     }
     for (const char* name : kPulseButtons) {
-        if (fw::Node* n = GetObject(name)) {
+        if (fw::Node* n = FrameObject(name)) {
             n->SetLocalScale(1.f);
         }
     }
@@ -642,7 +677,7 @@ void GameForm::OnBtnGrowClick() {
 // --- Buttons' looks ---------------------------------------------------------------------------
 
 void GameForm::SetShown(std::string_view objName, bool shown) {
-    if (fw::Node* n = GetObject(objName)) {
+    if (fw::Node* n = FrameObject(objName)) {
         if (n->ActiveSelf() != shown) {
             n->SetActive(shown);
         }

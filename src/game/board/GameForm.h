@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "framework/core/Vector.h"
@@ -140,6 +141,10 @@ private:
     std::optional<fw::Vec2> MarkerScreenPosition(std::string_view name) const;
     // Whether the form is still open, for answers that come back later (videos, timers).
     bool IsLive() const;
+    // The children every frame touches, found once at opening (a search by name walks the
+    // whole form): FrameObject answers for those and asks GetObject for any other name.
+    void ResolveFrameObjects();
+    fw::Node* FrameObject(std::string_view name);
 
     std::int32_t m_Score = 0;
     bool hasTouch = false;
@@ -165,6 +170,8 @@ private:
     fw::TweenHandle m_GrowScale;  // the grow button's pop-in
     fw::TweenHandle m_Slides[2];  // the gravity button and its label into the ladder's place
     bool m_Subscribed = false;
+    std::vector<std::pair<std::string_view, fw::NodeRef>> m_FrameObjects;
+    fw::NodeRef m_FruitBornMarker;
 };
 
 }  // namespace tavrik

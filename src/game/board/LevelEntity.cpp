@@ -132,9 +132,9 @@ FruitEntity* LevelEntity::WaitingFruit() const {
 
 fw::Vec3 LevelEntity::InnerBounds() const {
     const fw::Node& root = *GetNode();
-    const fw::BoxCollider2D* left = ChildBox(root, "Container/WallLeft");
-    const fw::BoxCollider2D* right = ChildBox(root, "Container/WallRight");
-    const fw::BoxCollider2D* floor = ChildBox(root, "Container/Floor");
+    const fw::BoxCollider2D* left = m_WallLeft;
+    const fw::BoxCollider2D* right = m_WallRight;
+    const fw::BoxCollider2D* floor = m_Floor;
     const fw::Vec3 p = root.WorldPosition();
     return {left != nullptr ? BoxFaceX(*left, 1.f) : p.x - 1e4f,
             right != nullptr ? BoxFaceX(*right, -1.f) : p.x + 1e4f,
@@ -156,6 +156,10 @@ void LevelEntity::OnInit(const std::any& userData) {
         m_WarningZoneOffset = m_WarningZone->Offset();
     }
     m_BornMarker = node->Find("FruitBornPos");
+    // The drop guide asks for the container's inside every frame.
+    m_WallLeft = ChildBox(*node, "Container/WallLeft");
+    m_WallRight = ChildBox(*node, "Container/WallRight");
+    m_Floor = ChildBox(*node, "Container/Floor");
     m_DropGuide = node->Find("DropGuide");
     if (m_DropGuide != nullptr) {
         m_DropGuideSprite = m_DropGuide->GetComponent<fw::SpriteRenderer>();

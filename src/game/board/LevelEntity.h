@@ -133,6 +133,9 @@ private:
     fw::Node* m_BornMarker = nullptr;
     fw::Node* m_DropGuide = nullptr;
     fw::SpriteRenderer* m_DropGuideSprite = nullptr;
+    const fw::BoxCollider2D* m_WallLeft = nullptr;  // the container's sides, found at init
+    const fw::BoxCollider2D* m_WallRight = nullptr;
+    const fw::BoxCollider2D* m_Floor = nullptr;
     float m_DropGuideWidth = 0.1f;  // world units
     // Where the ladder-moved parts start (restored on every show; the instance is pooled).
     fw::Vec3 m_FinalWarningLineHome;

@@ -35,6 +35,11 @@ public:
     // The merge-effect logic in "Effect", the fruit logic in "Player", the level logic in
     // "Level", each with priority 0.
     static std::int32_t ShowMergeEffectEntity(std::shared_ptr<EntityData> data);
+    // Builds the fruits and merge effects of a game ahead of it (fw::EntityComponent::
+    // PrepareEntities), so that no play frame builds one from its template: tops up what the
+    // last game used, the fruits of the sesame mode when sesame, else of the watermelon mode.
+    // At most budget instances in this call (negative: all); true when nothing is missing.
+    static bool PrepareBoard(bool sesame, int budget = -1);
     static std::int32_t ShowFruitEntity(std::shared_ptr<EntityData> data);
     static std::int32_t ShowLevelEntity(std::shared_ptr<EntityData> data);
 

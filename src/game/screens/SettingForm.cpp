@@ -162,7 +162,7 @@ void SettingForm::OnUpdate(const fw::FrameTime& time) {
     fw::Node* dismiss = m_Dismiss.Get();
     fw::UIComponent* ui = Ui();
     const bool outside = dismiss != nullptr && ui != nullptr
-                             ? ui->Raycast(input.GetTouch().position) == dismiss
+                             ? ui->TouchDownHit(input.GetTouch().position) == dismiss
                              : !input.TouchBeganOverUi();
     if (outside) {
         SlideBack();

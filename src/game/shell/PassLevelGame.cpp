@@ -7,6 +7,7 @@
 #include "game/board/GameStateChangeEventArgs.h"
 #include "game/config/EntityData.h"
 #include "game/config/EntityExtension.h"
+#include "game/player/PlayerService.h"
 #include "game/shell/GameEntryBase.h"
 
 namespace tavrik {
@@ -46,6 +47,9 @@ void PassLevelGame::Unsubscribe() {
 }
 
 void PassLevelGame::ShowLevel() {
+    EntityExtension::PrepareBoard(PlayerService::HasInstance() &&
+                                  PlayerService::Instance().CurrentMergeMode() ==
+                                      MergeMode::MergeSesame);
     const std::int32_t typeId = m_IsTablet && m_IsTablet() ? TabletLevelTypeId : LevelTypeId;
     // A generated id, at the world origin.
     const std::int32_t id = EntityExtension::ShowLevelEntity(std::make_shared<EntityData>(typeId));

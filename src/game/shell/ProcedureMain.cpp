@@ -11,6 +11,7 @@
 #include "framework/ui/UIComponent.h"
 #include "game/board/BoardKeys.h"
 #include "game/board/GameStateChangeEventArgs.h"
+#include "game/config/EntityExtension.h"
 #include "game/player/PlayerService.h"
 #include "game/shell/GMConfigComponent.h"
 #include "game/shell/GameEntryBase.h"
@@ -39,9 +40,20 @@ ProcedureMain::~ProcedureMain() {
     }
 }
 
+namespace {
+
+// The home screen's first frames are start-up's; the preparation waits for them to pass and then
+// builds a few instances a frame (well under a millisecond), so no single frame pays for it.
+constexpr int kPrepareAfterFrames = 30;
+constexpr int kPreparedPerFrame = 6;
+
+}  // namespace
+
 void ProcedureMain::OnEnter(ProcedureComponent& owner) {
     ProcedureBase::OnEnter(owner);
     m_Owner = &owner;
+    m_FramesInMain = 0;
+    m_BoardPrepared = false;
     if (fw::EventComponent* events = GameEntryBase::Event()) {
         events->Subscribe(GameStateChangeEventArgs::EventId(), this,
                           &ProcedureMain::OnGameStateChange);
@@ -58,6 +70,15 @@ void ProcedureMain::OnEnter(ProcedureComponent& owner) {
     if (fw::SoundComponent* sound = GameEntryBase::Sound()) {
         SoundExtension::PlayMusic(*sound, SoundExtension::DefaultMusicId);
     }
+}
+
+void ProcedureMain::OnUpdate(ProcedureComponent& owner, const fw::FrameTime& time) {
+    ProcedureBase::OnUpdate(owner, time);
+    if (m_BoardPrepared || ++m_FramesInMain <= kPrepareAfterFrames) {
+        return;
+    }
+    const bool sesame = PlayerService::Instance().CurrentMergeMode() == MergeMode::MergeSesame;
+    m_BoardPrepared = EntityExtension::PrepareBoard(sesame, kPreparedPerFrame);
 }
 
 void ProcedureMain::OnLeave(ProcedureComponent& owner, bool isShutdown) {

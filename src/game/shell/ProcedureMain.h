@@ -29,6 +29,8 @@ public:
     std::string_view Name() const override { return "ProcedureMain"; }
     void OnEnter(ProcedureComponent& owner) override;
     void OnLeave(ProcedureComponent& owner, bool isShutdown) override;
+    // Builds the next game's fruits a few a frame while the home screen is up.
+    void OnUpdate(ProcedureComponent& owner, const fw::FrameTime& time) override;
 
     // The main camera's orthographic half-height (world units) for a screen of screenPixels and
     // a UI canvas of referencePixels: base x screen height x reference width / (reference height
@@ -50,6 +52,8 @@ private:
     // The camera follows the window's size from the first entry on, in every later phase too.
     fw::App* m_WindowApp = nullptr;
     int m_WindowSlot = 0;
+    int m_FramesInMain = 0;
+    bool m_BoardPrepared = false;
 };
 
 }  // namespace tavrik

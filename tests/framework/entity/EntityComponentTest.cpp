@@ -324,6 +324,49 @@ TEST_F(EntityTest, PoolKeepsItsCapacityAndReleasesExpiredInstances) {
     EXPECT_EQ(m_Record.destroyed, 3);
 }
 
+TEST_F(EntityTest, PreparedInstancesAreShownLikeNewOnesAfterThePoolsOwn) {
+    fw::EntityGroup* player = m_Entities->GetEntityGroup("Player");
+    EXPECT_EQ(m_Entities->PrepareEntities(kFruit, "Player", 2), 2);
+    EXPECT_EQ(m_Entities->PrepareEntities(kFruit, "Player", 2), 0);  // tops up only
+    EXPECT_EQ(player->SpareCount(), 2u);
+    EXPECT_EQ(m_Record.inits, 0);
+    Show(1);
+    m_App->RunFrames(1);
+    Probe* first = Get(1);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(player->SpareCount(), 1u);
+    EXPECT_EQ(m_Record.inits, 1);
+    EXPECT_TRUE(first->GetNode()->ActiveInHierarchy());
+    EXPECT_EQ(first->GetNode()->LocalPosition(), (fw::Vec3{1, 2, 0}));
+    EXPECT_NE(first->GetNode()->Find("Socket"), nullptr);
+    // A hidden instance of the asset in the pool goes first; the spare stays for later.
+    m_Entities->HideEntity(1);
+    m_App->RunFrames(1);
+    Show(2);
+    m_App->RunFrames(1);
+    EXPECT_EQ(Get(2), first);
+    EXPECT_EQ(player->SpareCount(), 1u);
+    Show(3);
+    m_App->RunFrames(1);
+    EXPECT_EQ(player->SpareCount(), 0u);
+    EXPECT_EQ(m_Record.inits, 2);
+    // Long after, the spares of another asset are still there: they do not expire.
+    Write("Assets/Entities/Other.json", R"({"name": "Other"})");
+    m_Entities->PrepareEntities("Assets/Entities/Other.json", "Player", 1);
+    m_App->RunFrames(200 * 60);
+    EXPECT_EQ(player->SpareCount(), 1u);
+}
+
+TEST_F(EntityTest, PreparingABrokenTemplateOrGroupFails) {
+    int warnings = 0;
+    int sink = fw::Log::AddSink(
+        [&](fw::LogLevel level, std::string_view) { warnings += level == fw::LogLevel::Warning; });
+    EXPECT_EQ(m_Entities->PrepareEntities("Assets/Entities/Missing.json", "Player", 3), 0);
+    fw::Log::RemoveSink(sink);
+    EXPECT_EQ(warnings, 1);
+    EXPECT_THROW(m_Entities->PrepareEntities(kFruit, "Nope", 1), std::invalid_argument);
+}
+
 TEST_F(EntityTest, HidingALoadingEntityCancelsIt) {
     Show(1);
     m_Entities->HideEntity(1);
@@ -357,6 +400,36 @@ TEST_F(EntityTest, HidingDuringAnotherEntitysUpdateIsSafe) {
     m_App->RunFrames(1);
     // The show asked for during the loop completes in the next frame, from the pool.
     EXPECT_EQ(m_Record.log, (std::vector<std::string>{"show 4", "update 3", "update 4"}));
+}
+
+TEST_F(EntityTest, DestroyingDuringAnotherEntitysUpdateIsSafe) {
+    for (int id = 1; id <= 3; ++id) {
+        Show(id);
+    }
+    m_App->RunFrames(1);
+    Get(1)->onUpdate = [&](Probe& self) {
+        self.onUpdate = nullptr;
+        Get(2)->GetNode()->Release().reset();  // its logic is gone before its turn
+    };
+    m_Record.log.clear();
+    m_App->RunFrames(1);
+    EXPECT_EQ(m_Record.log, (std::vector<std::string>{"update 1", "update 3"}));
+    EXPECT_FALSE(m_Entities->HasEntity(2));
+}
+
+TEST_F(EntityTest, GetEntityAnswersForTheLogicsOwnTypeAndItsBases) {
+    Show(1);
+    m_Entities->ShowEntity(2, Type<OtherProbe>(), kFruit, "Player");
+    m_App->RunFrames(1);
+    fw::EntityLogic* probe = m_Entities->GetEntity(1);
+    fw::EntityLogic* other = m_Entities->GetEntity(2);
+    ASSERT_TRUE(probe && other);
+    EXPECT_EQ(m_Entities->GetEntity<Probe>(1), probe);
+    EXPECT_EQ(m_Entities->GetEntity<OtherProbe>(1), nullptr);
+    EXPECT_EQ(m_Entities->GetEntity<OtherProbe>(2), other);
+    EXPECT_EQ(m_Entities->GetEntity<Probe>(2), other);
+    EXPECT_EQ(m_Entities->GetEntity<fw::EntityLogic>(2), other);
+    EXPECT_EQ(m_Entities->GetEntity<Probe>(3), nullptr);
 }
 
 TEST_F(EntityTest, AttachMovesTheChildUnderTheParentAndDetachBringsItBack) {

@@ -259,6 +259,20 @@ TEST_F(FormLifecycle, RequestsDuringAnUpdateTakeEffectNextFrame) {
     m_Driver->WaitFrames(1);
     // "Top" updates after "Default": b was closed first and never updated again.
     EXPECT_EQ(b->updates, before);
+
+    // One whose node dies outright in the loop is skipped too (its logic is gone).
+    Form(m_A)->onUpdate = nullptr;
+    m_Ui->OpenUIForm(m_B, "Top");
+    m_Driver->WaitFrames(1);
+    fw::Node* doomed = Form(m_B)->GetNode();
+    Form(m_A)->onUpdate = [&] {
+        if (doomed != nullptr) {
+            doomed->Release().reset();
+            doomed = nullptr;
+        }
+    };
+    m_Driver->WaitFrames(1);
+    EXPECT_FALSE(m_Ui->HasUIForm(m_B));
 }
 
 TEST_F(FormLifecycle, ShutdownClosesOpenForms) {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <ostream>
+#include <string>
+
 #include "UiFixture.h"
 #include "framework/ui/Button.h"
 #include "framework/ui/Image.h"
@@ -192,5 +196,134 @@ TEST_F(LayoutCopy, InstantiateBuildsAFreshCopyOfATemplate) {
     fw::Node plain("Plain");
     EXPECT_THROW(m_Ui->Instantiate(plain), std::invalid_argument);
 }
+
+// A column that counts how often it is laid out.
+class CountingColumn : public fw::HorizontalOrVerticalLayoutGroup {
+public:
+    CountingColumn() : HorizontalOrVerticalLayoutGroup(true) {}
+    void Apply() override {
+        ++applied;
+        HorizontalOrVerticalLayoutGroup::Apply();
+    }
+    int applied = 0;
+};
+
+// A column of rows on the canvas (the column fits its height to them), the first row a row
+// layout of its own that fits its width to two cells: layouts nested two deep.
+class LayoutUpdates : public uitest::UiFixture {
+protected:
+    void SetUp() override {
+        UiFixture::SetUp();
+        m_ColumnNode = m_Ui->GetUIGroup("Default")->Root()->CreateChild("Column");
+        fw::RectTransform& rect = *m_ColumnNode->AddComponent<fw::RectTransform>();
+        rect.SetAnchors({0.f, 1.f}, {0.f, 1.f});
+        rect.SetPivot({0.f, 1.f});
+        rect.SetSizeDelta({400.f, 10.f});
+        m_Column = m_ColumnNode->AddComponent<CountingColumn>();
+        m_Column->SetSpacing(10.f);
+        m_Column->SetFit(fw::LayoutFit::Vertical);
+        for (int n = 0; n < 3; ++n) {
+            fw::Node* child = m_ColumnNode->CreateChild("R" + std::to_string(n));
+            child->AddComponent<fw::RectTransform>()->SetSizeDelta({100.f, 50.f});
+        }
+        fw::Node* row = m_ColumnNode->Child(0);
+        m_Row = row->AddComponent<fw::HorizontalOrVerticalLayoutGroup>(false);
+        m_Row->SetFit(fw::LayoutFit::Both);
+        for (int n = 0; n < 2; ++n) {
+            row->CreateChild("Cell")->AddComponent<fw::RectTransform>()->SetSizeDelta({60.f, 50.f});
+        }
+        m_App->RunFrames(3);
+    }
+    // The top of a row below the column's upper edge, and the column's height.
+    float TopOf(int n) const {
+        auto& r = fw::RectTransform::Of(*m_ColumnNode->Child(static_cast<std::size_t>(n)));
+        return -(r.AnchoredPosition().y + (1.f - r.Pivot().y) * r.Size().y);
+    }
+    float Height() const { return fw::RectTransform::Of(*m_ColumnNode).Size().y; }
+
+    fw::Node* m_ColumnNode = nullptr;
+    CountingColumn* m_Column = nullptr;
+    fw::HorizontalOrVerticalLayoutGroup* m_Row = nullptr;
+};
+
+TEST_F(LayoutUpdates, AStillLayoutIsNotAppliedAgain) {
+    EXPECT_FLOAT_EQ(Height(), 3 * 50.f + 2 * 10.f);
+    EXPECT_FLOAT_EQ(fw::RectTransform::Of(*m_ColumnNode->Child(0)).Size().x, 120.f);
+    const int applied = m_Column->applied;
+    m_App->RunFrames(10);
+    m_Ui->ApplyLayouts();
+    EXPECT_EQ(m_Column->applied, applied);
+    // A closed or inactive branch is not laid out at all.
+    m_ColumnNode->SetActive(false);
+    fw::RectTransform::Of(*m_ColumnNode->Child(1)).SetSizeDelta({100.f, 80.f});
+    m_App->RunFrames(3);
+    EXPECT_EQ(m_Column->applied, applied);
+    m_ColumnNode->SetActive(true);
+    m_App->RunFrames(1);
+    EXPECT_FLOAT_EQ(TopOf(2), 50.f + 10.f + 80.f + 10.f);
+}
+
+// Every input of a layout brings it back into play on the next frame, as when every layout was
+// applied every frame.
+struct LayoutChange {
+    const char* name;
+    std::function<void(fw::Node& column, fw::HorizontalOrVerticalLayoutGroup& c)> change;
+    float top2;    // the third row's top afterwards
+    float height;  // the column's height afterwards
+};
+
+void PrintTo(const LayoutChange& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class LayoutChanges : public LayoutUpdates, public ::testing::WithParamInterface<LayoutChange> {};
+
+TEST_P(LayoutChanges, AreFollowedOnTheNextFrame) {
+    GetParam().change(*m_ColumnNode, *m_Column);
+    m_App->RunFrames(2);
+    EXPECT_FLOAT_EQ(TopOf(2), GetParam().top2);
+    EXPECT_FLOAT_EQ(Height(), GetParam().height);
+    // And it settles: nothing more to do afterwards.
+    const int applied = m_Column->applied;
+    m_App->RunFrames(3);
+    EXPECT_EQ(m_Column->applied, applied);
+}
+
+fw::RectTransform& RowOf(fw::Node& column, int n) {
+    return fw::RectTransform::Of(*column.Child(static_cast<std::size_t>(n)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, LayoutChanges,
+    ::testing::Values(
+        LayoutChange{"child_size",
+                     [](fw::Node& c, auto&) {
+                         RowOf(c, 1).SetSizeDelta({100.f, 70.f});
+                     },
+                     140.f, 190.f},
+        LayoutChange{"child_hidden", [](fw::Node& c, auto&) { c.Child(1)->SetActive(false); }, 60.f,
+                     110.f},
+        LayoutChange{
+            "child_added",
+            [](fw::Node& c, auto&) {
+                c.CreateChild("R3")->AddComponent<fw::RectTransform>()->SetSizeDelta({100.f, 30.f});
+            },
+            120.f, 210.f},
+        LayoutChange{"child_moved_away",
+                     [](fw::Node& c, auto&) {
+                         c.Child(2)->SetLocalPosition({5.f, 5.f, 0.f});
+                     },
+                     120.f, 170.f},
+        LayoutChange{"child_reordered", [](fw::Node& c, auto&) { c.Child(2)->SetSiblingIndex(0); },
+                     120.f, 170.f},
+        LayoutChange{"spacing", [](fw::Node&, auto& l) { l.SetSpacing(0.f); }, 100.f, 150.f},
+        // The nested row gets a taller cell: it grows to fit it; the column then reflows.
+        LayoutChange{"nested_layout",
+                     [](fw::Node& c, auto&) {
+                         fw::Node* cell = c.Child(0)->CreateChild("Cell");
+                         cell->AddComponent<fw::RectTransform>()->SetSizeDelta({60.f, 90.f});
+                     },
+                     160.f, 210.f}),
+    [](const ::testing::TestParamInfo<LayoutChange>& p) { return std::string(p.param.name); });
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,52 @@ TEST_F(UiTouch, TheTopMostFormInDrawingOrderGetsTheTouch) {
     m_Driver->Tap("A/Btn");
     EXPECT_EQ(m_Presses.size(), before);
     EXPECT_TRUE(m_Ui->IsPointerOverUi(m_Driver->ScreenCenter("A/Btn")));
+}
+
+// One hit test for the finger going down, made on the screen the player touched: the input's
+// over-UI answer, the routing and the forms share it. An element that goes away before the UI's
+// step is tested again.
+TEST_F(UiTouch, TheFingerGoesDownOnWhatWasUnderItAtTheStartOfTheFrame) {
+    const std::string a = ButtonForm("A");
+    const std::string b = ButtonForm("B");
+    Open(a, "Default");
+    Open(b, "Top");
+    const fw::Vec2 centre = m_Driver->ScreenCenter("A/Btn");
+    fw::Node& bButton = m_Driver->Require("B/Btn");
+    auto* pressedA = m_Driver->Require("A/Btn").GetComponent<fw::Button>();
+    auto* pressedB = bButton.GetComponent<fw::Button>();
+    std::function<void()> between;  // runs after the input, before the UI's step
+    m_App->AddStage(fw::FrameStage::Events, "between", [&](const fw::FrameTime&) {
+        if (between) {
+            between();
+            between = nullptr;
+        }
+    });
+    fw::Input& input = m_App->GetInput();
+    auto down = [&](std::function<void()> change) {
+        between = std::move(change);
+        input.InjectDown(centre);
+        m_App->RunFrames(1);
+    };
+    auto up = [&] {
+        input.InjectUp(centre);
+        m_App->RunFrames(2);
+    };
+
+    const fw::Vec3 home = bButton.LocalPosition();
+    down([&] { bButton.SetLocalPosition({home.x + 1000.f, home.y, home.z}); });
+    EXPECT_TRUE(input.TouchBeganOverUi());
+    EXPECT_TRUE(pressedB->IsPressed());
+    EXPECT_FALSE(pressedA->IsPressed());
+    EXPECT_EQ(m_Ui->TouchDownHit(centre), &bButton);
+    up();
+    bButton.SetLocalPosition(home);
+
+    down([&] { m_Ui->CloseUIForm(*m_Ui->GetUIForm(b)); });
+    EXPECT_TRUE(pressedA->IsPressed());
+    EXPECT_EQ(m_Ui->TouchDownHit(centre), &m_Driver->Require("A/Btn"));
+    up();
+    EXPECT_EQ(m_Presses, std::vector<std::string>{"A"});
 }
 
 TEST_F(UiTouch, DrawLayersDecideWhichFormIsOnTop) {

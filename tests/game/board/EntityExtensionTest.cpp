@@ -59,6 +59,33 @@ TEST(EntityExtension, ShownEntityTakesNameAndPlaceFromItsData) {
     EntityExtension::ForceHideEntity(id);  // gone already: nothing happens
 }
 
+// The board's fruits are built ahead in budgets, for the mode to be played, and shown from there.
+TEST(EntityExtension, PrepareBoardBuildsTheModesFruitsInBudgetsAndShowsTakeThem) {
+    BoardRig rig;
+    fw::EntityGroup& fruits = *rig.Entities().GetEntityGroup(EntityExtension::FruitGroupName);
+    fw::EntityGroup& effects = *rig.Entities().GetEntityGroup(EntityExtension::EffectGroupName);
+    auto spares = [&](const char* asset) {
+        return fruits.SpareCount(tavrik::AssetUtility::GetEntityAsset(asset));
+    };
+    EXPECT_FALSE(EntityExtension::PrepareBoard(false, 6));
+    EXPECT_EQ(fruits.SpareCount() + effects.SpareCount(), 6u);
+    EXPECT_TRUE(EntityExtension::PrepareBoard(false));
+    EXPECT_TRUE(EntityExtension::PrepareBoard(false, 6));  // nothing missing
+    const std::size_t prepared = fruits.SpareCount();
+    EXPECT_GT(spares("Fruit_1"), spares("Fruit_11"));
+    EXPECT_GT(spares("Fruit_11"), 0u);
+    EXPECT_EQ(spares("Fruit_111"), 0u);  // the sesame mode's
+    EXPECT_GT(effects.SpareCount(), 0u);
+
+    const int id = rig.ShowFruit(1, tavrik::FruitCreateType::Born, {0.f, 0.f, 0.f});
+    rig.Run(1);
+    ASSERT_NE(rig.Fruit(id), nullptr);
+    EXPECT_EQ(fruits.SpareCount(), prepared - 1);
+    EXPECT_TRUE(EntityExtension::PrepareBoard(true));
+    // The sesame mode's smallest fruit gets as many as the watermelon's had before one was shown.
+    EXPECT_EQ(spares("Fruit_111"), spares("Fruit_1") + 1);
+}
+
 TEST(EntityExtension, UserDataThatIsNoEntityDataIsRefused) {
     BoardRig rig;
     const std::string asset = tavrik::AssetUtility::GetEntityAsset("Fruit_2");
