@@ -21,8 +21,11 @@ cleanup() {
 }
 trap cleanup EXIT
 sleep 1
+# Photos the built-in player saves go to a folder of the run's own, never the user's Pictures.
+mkdir -p "$DATA/config" "$DATA/Pictures"
+printf 'XDG_PICTURES_DIR="%s"\n' "$DATA/Pictures" >"$DATA/config/user-dirs.dirs"
 # Ads close themselves after a second so the built-in player never waits on a video.
-DISPLAY=":$DISPLAY_NUM" FRUVIA_AD_AUTOCLOSE=1 FRUVIA_AD_LENGTH=1 taskset -c "$CPUS" "$BIN" \
+DISPLAY=":$DISPLAY_NUM" XDG_CONFIG_HOME="$DATA/config" FRUVIA_AD_AUTOCLOSE=1 FRUVIA_AD_LENGTH=1 taskset -c "$CPUS" "$BIN" \
     --data-dir "$DATA" --seed 1 --autoplay --games 100000 >"$DATA.log" 2>&1 &
 GAME=$!
 

@@ -11,6 +11,7 @@
 
 #include "framework/app/App.h"
 #include "framework/log/Log.h"
+#include "framework/render/DrawQueue.h"
 #include "framework/render/Font.h"
 
 namespace fw {
@@ -270,6 +271,30 @@ void ResourceComponent::FreeTextures() {
     }
     m_Textures.clear();
     m_TexturesByLogical.clear();
+}
+
+bool ResourceComponent::ReleaseTexture(std::string_view logicalPath) {
+    SDL_Texture* texture = nullptr;
+    if (auto known = m_TexturesByLogical.find(logicalPath); known != m_TexturesByLogical.end()) {
+        texture = known->second;
+    } else {
+        std::filesystem::path file;
+        try {
+            file = Resolve(logicalPath);
+        } catch (const std::invalid_argument&) {
+            return false;
+        }
+        auto it = m_Textures.find(file.string());
+        if (it == m_Textures.end()) {
+            return false;
+        }
+        texture = it->second;
+    }
+    std::erase_if(m_Textures, [texture](const auto& entry) { return entry.second == texture; });
+    std::erase_if(m_TexturesByLogical,
+                  [texture](const auto& entry) { return entry.second == texture; });
+    DrawQueue::DestroyTexture(texture);
+    return true;
 }
 
 void ResourceComponent::ClearCache() {

@@ -90,6 +90,10 @@ public:
     // FrameStage::Logic; Attach does it for you).
     void Update(const FrameTime& time);
 
+    // Frees one cached texture (every logical path that named it) once the frame being drawn no
+    // longer needs it, for big pictures shown once in a while. Pointers to it become invalid; a
+    // later load decodes the file again. False when it was not cached.
+    bool ReleaseTexture(std::string_view logicalPath);
     // Frees every cached texture, font and text. Pointers handed out before become invalid.
     void ClearCache();
     std::size_t CachedTextureCount() const { return m_Textures.size(); }

@@ -148,6 +148,13 @@ void SavePhotoForm::OnOpen(const std::any& userData) {
 
 void SavePhotoForm::OnClose(bool isShutdown, const std::any& userData) {
     m_Saving = false;
+    // A picture is 720 x 960 and there are ten of them: keeping each one shown would grow the
+    // game by a few megabytes per new photo over a long session.
+    if (photoInfos != nullptr) {
+        fw::Node* photo = Find("RawImage_Photo");
+        UIUtils::ReleaseRawImage(photo ? photo->GetComponent<fw::RawImage>() : nullptr,
+                                 photoInfos->AssetName());
+    }
     UGuiForm::OnClose(isShutdown, userData);
 }
 

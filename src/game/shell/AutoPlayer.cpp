@@ -224,11 +224,21 @@ bool AutoPlayer::SteerAndDrop() {
     const fw::Vec3 at = waiting->GetNode()->WorldPosition();
     // Touch the open middle of the board, away from the screen's buttons and the preview; only
     // the finger's x steers.
-    const float midY = m_App.GetBackend().OutputSize().y * 0.55f;
+    const float height = m_App.GetBackend().OutputSize().y;
     fw::Vec2 start = camera->WorldToScreen(at);
     fw::Vec2 aim = camera->WorldToScreen({targetX, at.y, 0.f});
-    start.y = midY;
-    aim.y = midY;
+    start.y = height * 0.55f;
+    // A button can sit on the board (the grow offer rides on its fruit): a finger that goes down
+    // on it presses the button, and sliding off drops nothing. Go down where the board is open.
+    if (fw::UIComponent* ui = GameEntryBase::UI(); ui != nullptr && ui->IsPointerOverUi(start)) {
+        for (float share : {0.65f, 0.45f, 0.75f, 0.35f, 0.85f}) {
+            if (!ui->IsPointerOverUi({start.x, height * share})) {
+                start.y = height * share;
+                break;
+            }
+        }
+    }
+    aim.y = start.y;
     fw::Input& input = m_App.GetInput();
     input.InjectDown(start);
     input.InjectMove(aim);

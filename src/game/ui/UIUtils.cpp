@@ -167,6 +167,20 @@ void UIUtils::ReplaceRawImage(fw::Node* obj, const std::string& imagePath) {
     ReplaceRawImage(obj ? obj->GetComponent<fw::RawImage>() : nullptr, imagePath);
 }
 
+void UIUtils::ReleaseRawImage(fw::RawImage* raw, const std::string& imagePath) {
+    auto cached = RawImageDict().find(imagePath);
+    if (cached == RawImageDict().end()) {
+        return;
+    }
+    if (raw && raw->Texture() == cached->second) {
+        raw->SetTexture(nullptr);
+    }
+    RawImageDict().erase(cached);
+    if (fw::ResourceComponent* resources = Resources()) {
+        resources->ReleaseTexture(AssetUtility::GetTextureAsset(imagePath));
+    }
+}
+
 void UIUtils::ReplaceRawImage(fw::RawImage* raw, const std::string& imagePath) {
     if (!raw) {
         return;

@@ -47,6 +47,9 @@ public:
     // The texture asset of imagePath into a raw image, cached.
     static void ReplaceRawImage(fw::Node* obj, const std::string& imagePath);
     static void ReplaceRawImage(fw::RawImage* raw, const std::string& imagePath);
+    // Frees a picture ReplaceRawImage loaded and clears raw (when given) if it shows it: for
+    // big pictures a screen shows once, so they do not stay in memory for the whole session.
+    static void ReleaseRawImage(fw::RawImage* raw, const std::string& imagePath);
 
     // Every image under root, inactive ones included.
     static void SetGray(fw::Node* root, bool gray);

@@ -14,6 +14,8 @@
 #include "framework/core/Random.h"
 #include "framework/event/EventComponent.h"
 #include "framework/render/ImageCheck.h"
+#include "framework/resource/ResourceComponent.h"
+#include "framework/ui/RawImage.h"
 #include "game/board/FruitEntity.h"
 #include "game/board/FruitEntityData.h"
 #include "game/board/LevelEntity.h"
@@ -470,6 +472,32 @@ TEST_F(SignPhotoApp, SavingWritesTheShownPictureAndAFailureKeepsTheScreenOpen) {
     ASSERT_NE(form, nullptr);
     EXPECT_FALSE(Shown("SavePhotoForm/Text_Title"));
     EXPECT_GE(form->PhotoInfos()->Id(), 4);
+}
+
+TEST_F(SignPhotoApp, AClosedPhotoScreenFreesItsPicture) {
+    Start();
+    fw::ResourceComponent* resources = tavrik::GameEntryBase::Resource();
+    ASSERT_NE(resources, nullptr);
+    auto shownPicture = [this]() -> SDL_Texture* {
+        fw::Node* node = m_Rig->Driver().Find("SavePhotoForm/Frame/RawImage_Photo");
+        auto* raw = node ? node->GetComponent<fw::RawImage>() : nullptr;
+        return raw ? raw->Texture() : nullptr;
+    };
+    // The screen's own frame and buttons stay cached after the first opening; the picture goes.
+    std::vector<std::size_t> afterClose;
+    for (int round = 0; round < 2; ++round) {
+        UIExtension::OpenUIForm(m_Rig->Ui(), UIFormId::SavePhotoForm,
+                                tavrik::PhotoData("name", PhotoType::Combo));
+        m_Rig->Run(3);
+        ASSERT_NE(shownPicture(), nullptr) << "round " << round;
+        const std::size_t open = resources->CachedTextureCount();
+        m_Rig->Driver().Tap("SavePhotoForm/Frame/BtnClose", 3);
+        ASSERT_FALSE(IsOpen(UIFormId::SavePhotoForm));
+        EXPECT_EQ(shownPicture(), nullptr) << "round " << round;
+        afterClose.push_back(resources->CachedTextureCount());
+        EXPECT_EQ(afterClose.back(), open - 1) << "round " << round;
+    }
+    EXPECT_EQ(afterClose[1], afterClose[0]) << "a second showing left nothing behind";
 }
 
 TEST_F(SignPhotoApp, AFirstWatermelonIsPhotographedAndASignInSurvivesARestart) {
