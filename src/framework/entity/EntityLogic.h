@@ -23,6 +23,9 @@ class EntityGroup;
 // Logic-stage update (the scene's own per-frame Update is not used for entity logic).
 class EntityLogic : public Component {
 public:
+    // Entities and forms are updated by their components, never by the scene's walk.
+    static constexpr bool kSceneUpdate = false;
+
     // Where the entity is in its life.
     enum class Status {
         New,      // created, not shown yet

@@ -24,6 +24,9 @@ class UIGroup;
 // Also the handler table the layout's controls call by name (AddAction and friends).
 class UIFormLogic : public UiEventReceiver {
 public:
+    // Entities and forms are updated by their components, never by the scene's walk.
+    static constexpr bool kSceneUpdate = false;
+
     // Where the form is in its life.
     enum class Status { New, Open, Closed };
 
