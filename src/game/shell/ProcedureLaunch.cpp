@@ -85,6 +85,12 @@ void ProcedureLaunch::OpenLoadingForm() const {
         fw::Log::Warning("The loading screen cannot open: its layout '" + asset + "' is missing.");
         return;
     }
+    // The pictures of the loading screen and of the home screen under it are decoded on worker
+    // threads from here on, while this thread builds and draws the frames before them.
+    ui->Sprites().PrefetchLayout(asset);
+    for (const char* form : FormsDecodedAhead) {
+        ui->Sprites().PrefetchLayout(AssetUtility::GetUIFormAsset(form));
+    }
     try {
         ui->OpenUIForm(asset, LoadingFormGroupName);
     } catch (const std::exception& e) {

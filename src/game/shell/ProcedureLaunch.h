@@ -20,6 +20,8 @@ public:
     static constexpr float DefaultVolume = 0.7f;
     // The loading screen's layout (it has no UIFormInfo row) and the UI group it covers all in.
     static constexpr const char* LoadingFormAssetName = "LoadingForm";
+    // Forms shown first after the loading screen, whose pictures are decoded while it shows.
+    static constexpr const char* FormsDecodedAhead[] = {"HomeForm"};
     static constexpr const char* LoadingFormGroupName = "Third";
 
     std::string_view Name() const override { return "ProcedureLaunch"; }
