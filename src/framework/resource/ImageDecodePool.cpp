@@ -5,6 +5,10 @@
 
 #include <algorithm>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace fw {
 
 SurfacePtr DecodeImageFile(const std::filesystem::path& file, const std::vector<Uint32>& formats,
@@ -67,6 +71,12 @@ bool ImageDecodePool::Submit(const std::filesystem::path& file) {
         m_Queue.push_back(file.string());
         ++m_Busy;
         if (m_Threads.empty()) {
+#if defined(__GLIBC__)
+            // glibc would give each worker a malloc arena of its own, and the pictures decoded
+            // there and freed on the main thread would stay resident in it (about 12 MB in a
+            // played session). One arena for the process: the workers allocate little else.
+            mallopt(M_ARENA_MAX, 1);
+#endif
             for (int i = 0; i < m_ThreadCount; ++i) {
                 m_Threads.emplace_back([this] { Work(); });
             }
@@ -77,13 +87,14 @@ bool ImageDecodePool::Submit(const std::filesystem::path& file) {
 }
 
 ImageDecodePool::TakeResult ImageDecodePool::Take(const std::filesystem::path& file,
-                                                  SurfacePtr& surface, std::string& error) {
+                                                  SurfacePtr& surface, std::string& error,
+                                                  bool waitIfQueued) {
     std::unique_lock lock(m_Mutex);
     auto it = m_Jobs.find(file.string());
     if (it == m_Jobs.end()) {
         return TakeResult::NotQueued;
     }
-    if (it->second.state == Job::State::Queued) {
+    if (it->second.state == Job::State::Queued && !waitIfQueued) {
         m_Queue.erase(std::remove(m_Queue.begin(), m_Queue.end(), it->first), m_Queue.end());
         m_Jobs.erase(it);
         --m_Busy;

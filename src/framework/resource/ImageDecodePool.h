@@ -26,8 +26,9 @@ SurfacePtr DecodeImageFile(const std::filesystem::path& file, const std::vector<
                            std::string& error);
 
 // Decodes image files on worker threads ahead of use. Submit() queues a file; Take() hands its
-// surface over once, waiting for a decode under way, and says "not queued" for a file no
-// worker has started (the caller then decodes it at once instead of waiting behind others).
+// surface over once, waiting for a decode under way, and by default says "not queued" for a
+// file no worker has started (the caller then decodes it at once instead of waiting behind
+// others).
 // Threads start with the first Submit and stop with the pool; surfaces nobody took are freed.
 class ImageDecodePool {
 public:
@@ -41,8 +42,11 @@ public:
     void SetFormats(std::vector<Uint32> formats);
     // False when the file is queued or decoded already.
     bool Submit(const std::filesystem::path& file);
+    // waitIfQueued: wait for a file no worker has started yet too (for a caller that asked for
+    // it a frame ago and expects the workers to be on it).
     enum class TakeResult { NotQueued, Decoded, Failed };
-    TakeResult Take(const std::filesystem::path& file, SurfacePtr& surface, std::string& error);
+    TakeResult Take(const std::filesystem::path& file, SurfacePtr& surface, std::string& error,
+                    bool waitIfQueued = false);
     // Files queued or being decoded, and decoded ones not taken yet.
     std::size_t Pending() const;
     // Returns once no file is queued or being decoded.

@@ -134,6 +134,10 @@ void ResourceComponent::SetRenderer(SDL_Renderer* renderer) {
 }
 
 SDL_Texture* ResourceComponent::GetTexture(std::string_view logicalPath) {
+    return MakeTexture(logicalPath, false);
+}
+
+SDL_Texture* ResourceComponent::MakeTexture(std::string_view logicalPath, bool waitForPrefetch) {
     if (auto known = m_TexturesByLogical.find(logicalPath); known != m_TexturesByLogical.end()) {
         return known->second;
     }
@@ -150,7 +154,8 @@ SDL_Texture* ResourceComponent::GetTexture(std::string_view logicalPath) {
     EnsureImage();
     SurfacePtr surface;
     std::string error;
-    if (m_Decoder.Take(file, surface, error) == ImageDecodePool::TakeResult::NotQueued) {
+    if (m_Decoder.Take(file, surface, error, waitForPrefetch) ==
+        ImageDecodePool::TakeResult::NotQueued) {
         surface = DecodeImageFile(file, m_TextureFormats, error);
         ++m_Counts.decodedInline;
     }
@@ -303,6 +308,14 @@ std::int64_t ResourceComponent::CurrentFrame() const {
 int ResourceComponent::LoadAsset(std::string_view logicalPath, SuccessFn onSuccess,
                                  FailureFn onFailure, AssetKind kind) {
     int handle = m_NextHandle++;
+    try {
+        if (kind == AssetKind::Texture ||
+            (kind == AssetKind::Auto && IsImageFile(Resolve(logicalPath)))) {
+            PrefetchTexture(logicalPath);  // decoded by the time the load completes, or nearly
+        }
+    } catch (const std::invalid_argument&) {
+        // The load fails when it completes, as it always did.
+    }
     m_Pending.push_back(Request{handle, CurrentFrame(), std::string(logicalPath), kind,
                                 std::move(onSuccess), std::move(onFailure)});
     return handle;
@@ -345,7 +358,8 @@ void ResourceComponent::Complete(Request& request) {
         }
         asset.kind = kind;
         if (kind == AssetKind::Texture) {
-            asset.texture = GetTexture(request.logicalPath);
+            // Queued for decoding when it was asked for: the workers have had a frame for it.
+            asset.texture = MakeTexture(request.logicalPath, true);
         } else {
             asset.text = ReadText(request.logicalPath);
         }

@@ -137,6 +137,7 @@ private:
     std::int64_t CurrentFrame() const;
     void Complete(Request& request);
     void FreeTextures();
+    SDL_Texture* MakeTexture(std::string_view logicalPath, bool waitForPrefetch);
 
     std::filesystem::path m_AssetDir;
     SDL_Renderer* m_Renderer = nullptr;
