@@ -251,10 +251,19 @@ std::vector<std::string> UiSpriteCache::SpritesOfLayout(const nlohmann::json& la
 }
 
 void UiSpriteCache::PrefetchLayout(std::string_view layoutAsset) {
+    PrefetchLayout(m_Resources, layoutAsset, m_Folder);
+}
+
+void UiSpriteCache::PrefetchLayout(ResourceComponent& resources, std::string_view layoutAsset,
+                                   std::string_view folder) {
     try {
-        const nlohmann::json layout = nlohmann::json::parse(m_Resources.ReadText(layoutAsset));
+        const nlohmann::json layout = nlohmann::json::parse(resources.ReadText(layoutAsset));
+        std::string base(folder);
+        if (!base.empty() && base.back() != '/') {
+            base.push_back('/');
+        }
         for (const std::string& name : SpritesOfLayout(layout)) {
-            Prefetch(name);
+            resources.PrefetchTexture(base + name + ".png");
         }
     } catch (const std::exception& e) {
         // Opening the form reports the layout's problem; the pictures are simply not early.

@@ -58,6 +58,9 @@ public:
     // Prefetch of every sprite a form layout names (see SpritesOfLayout). A layout that cannot
     // be read is skipped (with a debug line): opening the form reports it.
     void PrefetchLayout(std::string_view layoutAsset);
+    // The same before any sprite cache exists: pictures in folder (the cache's folder).
+    static void PrefetchLayout(ResourceComponent& resources, std::string_view layoutAsset,
+                               std::string_view folder = kDefaultFolder);
     // The sprite names of a layout: every "sprite" string and every string of a "sprites"
     // list, at any depth, sorted, each once.
     static std::vector<std::string> SpritesOfLayout(const nlohmann::json& layout);

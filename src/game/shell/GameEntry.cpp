@@ -1,4 +1,5 @@
 #include "game/shell/GameEntry.h"
+#include "game/shell/ProcedureLaunch.h"
 
 #include "framework/app/App.h"
 #include "framework/core/ComponentFactory.h"
@@ -17,10 +18,8 @@
 #include "game/platform/StatisticsService.h"
 #include "game/player/PlayerService.h"
 #include "game/screens/CommentFormData.h"
-#include "game/screens/PhotoData.h"
-#include "game/ui/UIExtension.h"
-#include "game/board/BoardLayers.h"
 #include "game/screens/GardenForms.h"
+#include "game/screens/PhotoData.h"
 #include "game/screens/SettingForm.h"
 #include "game/screens/SmallForms.h"
 #include "game/shell/GMConfigComponent.h"
@@ -228,6 +227,7 @@ void GameEntry::StartRuntime() {
     m_Resource = std::make_unique<fw::ResourceComponent>(m_App.AssetDir());
     m_Resource->Attach(m_App);
     Resource() = m_Resource.get();
+    ProcedureLaunch::DecodeFirstPicturesAhead(*m_Resource);
     auto resolve = [res = m_Resource.get()](std::string_view logical) {
         return res->Resolve(logical);
     };

@@ -10,6 +10,7 @@
 #include "framework/resource/ResourceComponent.h"
 #include "framework/settings/SettingComponent.h"
 #include "framework/ui/UIComponent.h"
+#include "framework/ui/UiSpriteCache.h"
 #include "game/config/AssetUtility.h"
 #include "game/shell/GameEntryBase.h"
 #include "game/shell/LanguageChoice.h"
@@ -69,6 +70,16 @@ void ProcedureLaunch::OnUpdate(ProcedureComponent& owner, const fw::FrameTime& t
     ChangeState<ProcedureSplash>(owner);
 }
 
+void ProcedureLaunch::DecodeFirstPicturesAhead(fw::ResourceComponent& resources) {
+    // Decoded on worker threads while this thread builds the game and draws the frames before
+    // those forms open.
+    fw::UiSpriteCache::PrefetchLayout(resources,
+                                      AssetUtility::GetUIFormAsset(LoadingFormAssetName));
+    for (const char* form : FormsDecodedAhead) {
+        fw::UiSpriteCache::PrefetchLayout(resources, AssetUtility::GetUIFormAsset(form));
+    }
+}
+
 void ProcedureLaunch::OpenLoadingForm() const {
     // Nothing is loaded yet: the loading screen waits for the preload phase's progress.
     if (fw::DataNodeComponent* dataNode = GameEntryBase::DataNode()) {
@@ -84,12 +95,6 @@ void ProcedureLaunch::OpenLoadingForm() const {
     if (resources != nullptr && !resources->Exists(asset)) {
         fw::Log::Warning("The loading screen cannot open: its layout '" + asset + "' is missing.");
         return;
-    }
-    // The pictures of the loading screen and of the home screen under it are decoded on worker
-    // threads from here on, while this thread builds and draws the frames before them.
-    ui->Sprites().PrefetchLayout(asset);
-    for (const char* form : FormsDecodedAhead) {
-        ui->Sprites().PrefetchLayout(AssetUtility::GetUIFormAsset(form));
     }
     try {
         ui->OpenUIForm(asset, LoadingFormGroupName);
