@@ -1,9 +1,13 @@
 #include "framework/resource/ImageDecodePool.h"
 
+#include "framework/resource/PngDecoder.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -13,7 +17,18 @@ namespace fw {
 
 SurfacePtr DecodeImageFile(const std::filesystem::path& file, const std::vector<Uint32>& formats,
                            std::string& error) {
-    SurfacePtr surface(IMG_Load(file.c_str()));
+    std::ifstream in(file, std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                    std::istreambuf_iterator<char>());
+    if (!in && !in.eof()) {
+        error = "the file cannot be read";
+        return nullptr;
+    }
+    SurfacePtr surface;
+    if (PngDecoder::Decode(bytes, surface) == PngDecoder::Result::Unsupported) {
+        SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+        surface.reset(rw ? IMG_Load_RW(rw, 1) : nullptr);
+    }
     if (!surface) {
         error = IMG_GetError();
         return nullptr;

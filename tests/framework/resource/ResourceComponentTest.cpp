@@ -6,7 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstring>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "framework/app/App.h"
 #include "framework/log/Log.h"
 #include "framework/render/Font.h"
+#include "framework/resource/PngDecoder.h"
 #include "framework/ui/UiSpriteCache.h"
 #include "support/TempDir.h"
 
@@ -397,6 +400,88 @@ TEST(UiSpriteCacheLayout, SpritesOfALayoutAreEveryNamedPictureOnce) {
         ]})");
     EXPECT_EQ(fw::UiSpriteCache::SpritesOfLayout(layout),
               (std::vector<std::string>{"bg", "btn", "deep", "n1", "n2"}));
+}
+
+std::vector<std::uint8_t> FileBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Every picture the game ships, decoded both ways: the same format and the same bytes.
+TEST(PngDecoder, GivesWhatSdlImageGivesForEveryShippedPicture) {
+    int decoded = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(FRUVIA_ASSET_DIR)) {
+        if (entry.path().extension() != ".png") {
+            continue;
+        }
+        fw::SurfacePtr fast;
+        ASSERT_EQ(fw::PngDecoder::Decode(FileBytes(entry.path()), fast),
+                  fw::PngDecoder::Result::Decoded)
+            << entry.path();
+        fw::SurfacePtr reference(IMG_Load(entry.path().c_str()));
+        ASSERT_TRUE(reference) << entry.path();
+        ASSERT_EQ(fast->format->format, reference->format->format) << entry.path();
+        ASSERT_EQ(fast->w, reference->w);
+        ASSERT_EQ(fast->h, reference->h);
+        for (int y = 0; y < fast->h; ++y) {
+            ASSERT_EQ(
+                std::memcmp(static_cast<const Uint8*>(fast->pixels) + y * fast->pitch,
+                            static_cast<const Uint8*>(reference->pixels) + y * reference->pitch,
+                            static_cast<std::size_t>(fast->w) * fast->format->BytesPerPixel),
+                0)
+                << entry.path() << " row " << y;
+        }
+        ++decoded;
+    }
+    EXPECT_GT(decoded, 0);
+}
+
+TEST(PngDecoder, LeavesWhatItDoesNotHandleOrDoubtsToSdlImage) {
+    fwtest::TempDir dir;
+    // An RGB picture (no alpha) it decodes; a palette picture and damaged files it does not.
+    fw::SurfacePtr rgb(SDL_CreateRGBSurfaceWithFormat(0, 7, 5, 24, SDL_PIXELFORMAT_RGB24));
+    for (int y = 0; y < 5; ++y) {
+        for (int x = 0; x < 21; ++x) {
+            static_cast<Uint8*>(rgb->pixels)[y * rgb->pitch + x] =
+                static_cast<Uint8>(x * 13 + y * 7);
+        }
+    }
+    IMG_SavePNG(rgb.get(), (dir.Path() / "rgb.png").c_str());
+    fw::SurfacePtr indexed(SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 8, SDL_PIXELFORMAT_INDEX8));
+    IMG_SavePNG(indexed.get(), (dir.Path() / "indexed.png").c_str());
+    WriteGradientPng(dir.Path() / "rgba.png", 9, 9);
+
+    fw::SurfacePtr out;
+    ASSERT_EQ(fw::PngDecoder::Decode(FileBytes(dir.Path() / "rgb.png"), out),
+              fw::PngDecoder::Result::Decoded);
+    fw::SurfacePtr reference(IMG_Load((dir.Path() / "rgb.png").c_str()));
+    EXPECT_EQ(out->format->format, reference->format->format);
+    for (int y = 0; y < 5; ++y) {
+        EXPECT_EQ(std::memcmp(static_cast<Uint8*>(out->pixels) + y * out->pitch,
+                              static_cast<Uint8*>(reference->pixels) + y * reference->pitch, 21),
+                  0);
+    }
+
+    const std::vector<std::uint8_t> good = FileBytes(dir.Path() / "rgba.png");
+    std::vector<std::uint8_t> badCrc = good;
+    badCrc[8 + 8 + 3] ^= 1;  // a byte of the header's width
+    std::vector<std::uint8_t> truncated(good.begin(), good.end() - 20);
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+    } refused[] = {
+        {"palette", FileBytes(dir.Path() / "indexed.png")},
+        {"bad checksum", badCrc},
+        {"truncated", truncated},
+        {"not a png", {'G', 'I', 'F', '8', '9', 'a'}},
+        {"empty", {}},
+    };
+    for (const auto& c : refused) {
+        fw::SurfacePtr none;
+        EXPECT_EQ(fw::PngDecoder::Decode(c.bytes, none), fw::PngDecoder::Result::Unsupported)
+            << c.name;
+        EXPECT_FALSE(none) << c.name;
+    }
 }
 
 TEST(ResourceComponentWithoutApp, CompletesOnTheNextUpdateCallNotInsideTheRequest) {
