@@ -12,6 +12,8 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -38,10 +40,15 @@ std::filesystem::path MakeTempDir() {
     return tmpl;
 }
 
+constexpr int kPhaseFrames = 8;  // frames timed one by one; later ones are summed into the last
+
 struct StartResult {
     double seconds = 0.0;
     int frames = 0;
     bool covered = false;
+    double appSeconds = 0.0;    // fw::App constructed and initialised (SDL, backend, data dir)
+    double entrySeconds = 0.0;  // tavrik::GameEntry built and started (components, first phase)
+    std::array<double, kPhaseFrames> frameSeconds{};
 };
 
 // One start-up on dataDir, to the home screen's first frame.
@@ -57,10 +64,18 @@ StartResult StartToHome(const std::filesystem::path& dataDir) {
     {
         fw::App app(o);
         app.Init();
+        const std::int64_t tApp = NowNanos();
+        r.appSeconds = static_cast<double>(tApp - t0) * 1e-9;
         tavrik::GameEntry entry(app);
         entry.Start();
+        std::int64_t tFrame = NowNanos();
+        r.entrySeconds = static_cast<double>(tFrame - tApp) * 1e-9;
         for (; r.frames < kMaxFrames;) {
             app.RunFrames(1);
+            const std::int64_t now = NowNanos();
+            r.frameSeconds[static_cast<std::size_t>(std::min(r.frames, kPhaseFrames - 1))] +=
+                static_cast<double>(now - tFrame) * 1e-9;
+            tFrame = now;
             ++r.frames;
             if (FindOpenForm("HomeForm")) {
                 break;
@@ -81,6 +96,7 @@ void BM_StartupToHome(benchmark::State& state, bool returning) {
     fw::Log::SetStderr(false);
     std::filesystem::path returningDir;
     StartResult last;
+    StartResult sum;  // phases summed over the iterations
     try {
         if (returning) {
             returningDir = MakeTempDir();
@@ -90,6 +106,11 @@ void BM_StartupToHome(benchmark::State& state, bool returning) {
             const std::filesystem::path dir = returning ? returningDir : MakeTempDir();
             last = StartToHome(dir);
             state.SetIterationTime(last.seconds);
+            sum.appSeconds += last.appSeconds;
+            sum.entrySeconds += last.entrySeconds;
+            for (std::size_t i = 0; i < sum.frameSeconds.size(); ++i) {
+                sum.frameSeconds[i] += last.frameSeconds[i];
+            }
             if (!returning) {
                 std::error_code ec;
                 std::filesystem::remove_all(dir, ec);
@@ -104,6 +125,17 @@ void BM_StartupToHome(benchmark::State& state, bool returning) {
     }
     state.counters["frames"] = last.frames;
     state.counters["covered"] = last.covered ? 1 : 0;
+    // Milliseconds of each phase, the mean over the iterations: where the time to the home
+    // screen goes.
+    const auto ms = [](double seconds) {
+        return benchmark::Counter(seconds * 1e3, benchmark::Counter::kAvgIterations);
+    };
+    state.counters["app_ms"] = ms(sum.appSeconds);
+    state.counters["entry_ms"] = ms(sum.entrySeconds);
+    for (int i = 0; i < std::min(last.frames, kPhaseFrames); ++i) {
+        state.counters["f" + std::to_string(i + 1) + "_ms"] =
+            ms(sum.frameSeconds[static_cast<std::size_t>(i)]);
+    }
 }
 
 BENCHMARK_CAPTURE(BM_StartupToHome, First, false)

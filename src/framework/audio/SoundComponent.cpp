@@ -310,6 +310,15 @@ void SoundComponent::RefreshGroup(SoundGroup& group) {
     }
 }
 
+bool SoundComponent::Preload(std::string_view assetPath) {
+    const std::filesystem::path file = ResolveFile(std::string(assetPath));
+    if (file.empty()) {
+        return false;
+    }
+    std::string error;
+    return !m_MixerOpen || m_Clips.Get(file, 1.f, error) != nullptr;
+}
+
 std::filesystem::path SoundComponent::ResolveFile(const std::string& assetName) const {
     // Effects replay the same few files all game: a file found once is not looked up again.
     if (auto known = m_ResolvedFiles.find(assetName); known != m_ResolvedFiles.end()) {

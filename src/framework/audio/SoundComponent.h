@@ -122,6 +122,13 @@ public:
     float GetEffectiveVolume(int serialId) const;
     float GetEffectivePan(int serialId) const;
 
+    // Decodes the sound's file now (as recorded, pitch 1), so its first PlaySound finds it in the
+    // cache. False when the file does not exist or cannot be decoded; true and nothing done
+    // when silent.
+    bool Preload(std::string_view assetPath);
+    // Sound files decoded into memory so far (each file and pitch once).
+    std::size_t DecodedClips() const { return m_Clips.Size(); }
+
     // World x of the listener for positioned sounds.
     void SetListenerX(float x) { m_Def.listenerX = x; }
 

@@ -123,10 +123,22 @@ void ResourceComponent::SetRenderer(SDL_Renderer* renderer) {
         return;
     }
     FreeTextures();
+    m_Decoder.Clear();
     m_Renderer = renderer;
+    m_TextureFormats.clear();
+    SDL_RendererInfo info;
+    if (renderer && SDL_GetRendererInfo(renderer, &info) == 0) {
+        m_TextureFormats.assign(info.texture_formats,
+                                info.texture_formats + info.num_texture_formats);
+    }
+    m_Decoder.SetFormats(m_TextureFormats);
 }
 
 SDL_Texture* ResourceComponent::GetTexture(std::string_view logicalPath) {
+    return MakeTexture(logicalPath, false);
+}
+
+SDL_Texture* ResourceComponent::MakeTexture(std::string_view logicalPath, bool waitForPrefetch) {
     if (auto known = m_TexturesByLogical.find(logicalPath); known != m_TexturesByLogical.end()) {
         return known->second;
     }
@@ -141,15 +153,107 @@ SDL_Texture* ResourceComponent::GetTexture(std::string_view logicalPath) {
                                  "') cannot be made: the resource component has no renderer.");
     }
     EnsureImage();
-    SDL_Texture* texture = IMG_LoadTexture(m_Renderer, file.c_str());
+    SurfacePtr surface;
+    std::string error;
+    if (m_Decoder.Take(file, surface, error, waitForPrefetch) ==
+        ImageDecodePool::TakeResult::NotQueued) {
+        surface = DecodeImageFile(file, m_TextureFormats, error);
+        ++m_Counts.decodedInline;
+    }
+    SDL_Texture* texture =
+        surface ? SDL_CreateTextureFromSurface(m_Renderer, surface.get()) : nullptr;
     if (!texture) {
         throw std::runtime_error("Texture '" + std::string(logicalPath) + "' ('" + file.string() +
-                                 "') cannot be decoded: " + IMG_GetError());
+                                 "') cannot be decoded: " + (surface ? SDL_GetError() : error));
     }
+    ++m_Counts.textures;
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     m_Textures.emplace(file.string(), texture);
     m_TexturesByLogical.emplace(std::string(logicalPath), texture);
     return texture;
+}
+
+bool ResourceComponent::HasTexture(std::string_view logicalPath) const {
+    if (m_TexturesByLogical.find(logicalPath) != m_TexturesByLogical.end()) {
+        return true;
+    }
+    try {
+        return m_Textures.find(Resolve(logicalPath).string()) != m_Textures.end();
+    } catch (const std::invalid_argument&) {
+        return false;
+    }
+}
+
+void ResourceComponent::PrefetchTexture(std::string_view logicalPath) {
+    if (!m_Renderer || HasTexture(logicalPath)) {
+        return;
+    }
+    try {
+        const std::filesystem::path file = Resolve(logicalPath);
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(file, ec)) {
+            return;  // GetTexture reports the missing file when someone asks for it
+        }
+        EnsureImage();  // on this thread, before any worker decodes
+        m_Decoder.Submit(file);
+    } catch (const std::invalid_argument&) {
+        // As a missing file.
+    }
+}
+
+SurfacePtr ResourceComponent::ReadPixels(SDL_Renderer* renderer, SDL_Texture* texture) {
+    int w = 0, h = 0;
+    if (!renderer || !texture || SDL_QueryTexture(texture, nullptr, nullptr, &w, &h) != 0 ||
+        w <= 0 || h <= 0 || !SDL_RenderTargetSupported(renderer)) {
+        return nullptr;
+    }
+    SurfacePtr pixels(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32));
+    SDL_Texture* target =
+        pixels ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w, h)
+               : nullptr;
+    if (!target) {
+        return nullptr;
+    }
+    // SDL keeps the window's viewport, clip and scale across a change of target, not those of
+    // another texture target: keep them here.
+    SDL_Texture* previous = SDL_GetRenderTarget(renderer);
+    SDL_Rect viewport{}, clip{};
+    float sx = 1.f, sy = 1.f;
+    SDL_RenderGetViewport(renderer, &viewport);
+    SDL_RenderGetClipRect(renderer, &clip);
+    const bool clipped = SDL_RenderIsClipEnabled(renderer) == SDL_TRUE;
+    SDL_RenderGetScale(renderer, &sx, &sy);
+    bool read = false;
+    if (SDL_SetRenderTarget(renderer, target) == 0) {
+        // The pixels exactly as stored: no blending, no tint.
+        SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+        Uint8 r = 255, g = 255, b = 255, a = 255;
+        SDL_GetTextureBlendMode(texture, &mode);
+        SDL_GetTextureColorMod(texture, &r, &g, &b);
+        SDL_GetTextureAlphaMod(texture, &a);
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+        SDL_SetTextureColorMod(texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(texture, 255);
+        Uint8 dr = 0, dg = 0, db = 0, da = 0;
+        SDL_GetRenderDrawColor(renderer, &dr, &dg, &db, &da);
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0);
+        SDL_RenderClear(renderer);
+        read = SDL_RenderCopy(renderer, texture, nullptr, nullptr) == 0 &&
+               SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32, pixels->pixels,
+                                    pixels->pitch) == 0;
+        SDL_SetRenderDrawColor(renderer, dr, dg, db, da);
+        SDL_SetTextureBlendMode(texture, mode);
+        SDL_SetTextureColorMod(texture, r, g, b);
+        SDL_SetTextureAlphaMod(texture, a);
+        SDL_SetRenderTarget(renderer, previous);
+        if (previous) {
+            SDL_RenderSetScale(renderer, sx, sy);
+            SDL_RenderSetViewport(renderer, &viewport);
+            SDL_RenderSetClipRect(renderer, clipped ? &clip : nullptr);
+        }
+    }
+    SDL_DestroyTexture(target);
+    return read ? std::move(pixels) : nullptr;
 }
 
 Font& ResourceComponent::GetFont(std::string_view logicalPath, int ptSize) {
@@ -167,6 +271,7 @@ Font& ResourceComponent::GetFont(std::string_view logicalPath, int ptSize) {
                                  " (scripts/setup) and rebuild the assets.");
     }
     std::unique_ptr<Font> font = Font::Open(file, ptSize);
+    ++m_Counts.fonts;
     Font& ref = *font;
     m_Fonts.emplace(std::move(key), std::move(font));
     return ref;
@@ -185,6 +290,7 @@ const std::string& ResourceComponent::ReadText(std::string_view logicalPath) {
         throw std::runtime_error("Text asset '" + std::string(logicalPath) + "' ('" +
                                  file.string() + "') cannot be read.");
     }
+    ++m_Counts.texts;
     return m_Texts.emplace(file.string(), content.str()).first->second;
 }
 
@@ -203,6 +309,14 @@ std::int64_t ResourceComponent::CurrentFrame() const {
 int ResourceComponent::LoadAsset(std::string_view logicalPath, SuccessFn onSuccess,
                                  FailureFn onFailure, AssetKind kind) {
     int handle = m_NextHandle++;
+    try {
+        if (kind == AssetKind::Texture ||
+            (kind == AssetKind::Auto && IsImageFile(Resolve(logicalPath)))) {
+            PrefetchTexture(logicalPath);  // decoded by the time the load completes, or nearly
+        }
+    } catch (const std::invalid_argument&) {
+        // The load fails when it completes, as it always did.
+    }
     m_Pending.push_back(Request{handle, CurrentFrame(), std::string(logicalPath), kind,
                                 std::move(onSuccess), std::move(onFailure)});
     return handle;
@@ -245,7 +359,8 @@ void ResourceComponent::Complete(Request& request) {
         }
         asset.kind = kind;
         if (kind == AssetKind::Texture) {
-            asset.texture = GetTexture(request.logicalPath);
+            // Queued for decoding when it was asked for: the workers have had a frame for it.
+            asset.texture = MakeTexture(request.logicalPath, true);
         } else {
             asset.text = ReadText(request.logicalPath);
         }
@@ -298,6 +413,7 @@ bool ResourceComponent::ReleaseTexture(std::string_view logicalPath) {
 }
 
 void ResourceComponent::ClearCache() {
+    m_Decoder.Clear();
     FreeTextures();
     m_Fonts.clear();
     m_Texts.clear();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "framework/core/Vector.h"
+#include "framework/resource/ImageDecodePool.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -25,6 +26,16 @@ struct FrameTime;
 // What an asynchronous load produces. Texture for image files, Text (the file's bytes) for
 // everything else, unless the caller says which.
 enum class AssetKind { Auto, Texture, Text };
+
+// What a resource component has read from files, for probes of loads made at the wrong time
+// (a play frame should make none).
+struct ResourceLoadCounts {
+    std::uint64_t textures = 0;       // textures made from files (each file once)
+    std::uint64_t decodedInline = 0;  // of those, decoded by the caller instead of ahead
+    std::uint64_t texts = 0;          // text files read
+    std::uint64_t fonts = 0;          // faces opened
+    std::uint64_t Total() const { return textures + texts + fonts; }
+};
 
 // A loaded asset handed to a load's success callback. Both members point into the component's
 // caches and stay valid until ClearCache() or the component dies.
@@ -73,6 +84,17 @@ public:
     // Synchronous loads. Throw std::runtime_error naming the logical and the resolved path when
     // the file is missing or cannot be decoded (GetTexture also when no renderer is set).
     SDL_Texture* GetTexture(std::string_view logicalPath);
+    // Starts decoding the image on a worker thread, so that GetTexture later only makes the
+    // texture (textures are made on the calling thread, as SDL needs). Nothing happens for a
+    // texture made already, a file queued already, a path that does not resolve or a component
+    // without a renderer; a file that cannot be decoded fails in GetTexture as it would have.
+    void PrefetchTexture(std::string_view logicalPath);
+    // Images queued for decoding or decoded and not made into textures yet.
+    std::size_t PendingPrefetches() const { return m_Decoder.Pending(); }
+    // Returns once every prefetched image is decoded (or failed).
+    void WaitForPrefetches() { m_Decoder.Wait(); }
+    // True when a texture of that file exists already.
+    bool HasTexture(std::string_view logicalPath) const;
     // A face at ptSize points; the same (file, size) gives the same Font.
     Font& GetFont(std::string_view logicalPath, int ptSize);
     const std::string& ReadText(std::string_view logicalPath);
@@ -99,6 +121,11 @@ public:
     std::size_t CachedTextureCount() const { return m_Textures.size(); }
     std::size_t CachedFontCount() const { return m_Fonts.size(); }
     std::size_t CachedTextCount() const { return m_Texts.size(); }
+    const ResourceLoadCounts& LoadCounts() const { return m_Counts; }
+
+    // The texture's pixels as RGBA32, read back through a render target (no file is read);
+    // null when the renderer cannot draw into textures or the read fails.
+    static SurfacePtr ReadPixels(SDL_Renderer* renderer, SDL_Texture* texture);
 
 private:
     struct Request {
@@ -114,6 +141,7 @@ private:
     std::int64_t CurrentFrame() const;
     void Complete(Request& request);
     void FreeTextures();
+    SDL_Texture* MakeTexture(std::string_view logicalPath, bool waitForPrefetch);
 
     std::filesystem::path m_AssetDir;
     SDL_Renderer* m_Renderer = nullptr;
@@ -133,6 +161,9 @@ private:
     std::vector<Request> m_Pending;
     int m_NextHandle = 1;
     std::int64_t m_UpdateCount = 0;  // frame stand-in when no app is attached
+    ResourceLoadCounts m_Counts;
+    std::vector<std::uint32_t> m_TextureFormats;  // the renderer's, best first
+    ImageDecodePool m_Decoder;
 };
 
 }  // namespace fw

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 
@@ -27,6 +28,32 @@ std::pair<std::string, std::string> SplitPath(std::string_view logicalPath) {
         file.resize(dot);
     }
     return {folder, file};
+}
+
+// Every "sprite" string, and the strings of a "sprites" list, at any depth.
+void CollectSprites(const nlohmann::json& node, std::vector<std::string>& names) {
+    if (node.is_array()) {
+        for (const auto& item : node) {
+            CollectSprites(item, names);
+        }
+        return;
+    }
+    if (!node.is_object()) {
+        return;
+    }
+    for (const auto& [key, value] : node.items()) {
+        if (key == "sprite" && value.is_string()) {
+            names.push_back(value.get<std::string>());
+        } else if (key == "sprites" && value.is_array()) {
+            for (const auto& item : value) {
+                if (item.is_string()) {
+                    names.push_back(item.get<std::string>());
+                }
+            }
+        } else {
+            CollectSprites(value, names);
+        }
+    }
 }
 
 }  // namespace
@@ -52,6 +79,24 @@ void UiSpriteCache::Clear() {
     m_Masks.clear();
 }
 
+SurfacePtr UiSpriteCache::PixelsOf(const UiSprite& sprite) {
+    // The texture holds the decoded picture already: read it back rather than decode the file
+    // a second time. Only a renderer that cannot draw into a texture needs the file.
+    if (SurfacePtr pixels = ResourceComponent::ReadPixels(m_Resources.Renderer(), sprite.texture)) {
+        return pixels;
+    }
+    std::string error;
+    SurfacePtr pixels =
+        DecodeImageFile(m_Resources.Resolve(sprite.logicalPath), {SDL_PIXELFORMAT_RGBA32}, error);
+    if (pixels && pixels->format->format != SDL_PIXELFORMAT_RGBA32) {
+        pixels.reset(SDL_ConvertSurfaceFormat(pixels.get(), SDL_PIXELFORMAT_RGBA32, 0));
+    }
+    if (!pixels) {
+        throw std::runtime_error(error.empty() ? std::string(SDL_GetError()) : error);
+    }
+    return pixels;
+}
+
 std::shared_ptr<const UiAlphaMask> UiSpriteCache::AlphaMask(const UiSprite& sprite) {
     if (sprite.logicalPath.empty()) {
         return nullptr;
@@ -62,29 +107,17 @@ std::shared_ptr<const UiAlphaMask> UiSpriteCache::AlphaMask(const UiSprite& spri
     }
     std::shared_ptr<UiAlphaMask> mask;
     try {
-        const std::filesystem::path file = m_Resources.Resolve(sprite.logicalPath);
-        SDL_Surface* loaded = IMG_Load(file.c_str());
-        SDL_Surface* rgba =
-            loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
-        if (loaded) {
-            SDL_FreeSurface(loaded);
-        }
-        if (rgba) {
-            mask = std::make_shared<UiAlphaMask>();
-            mask->width = rgba->w;
-            mask->height = rgba->h;
-            mask->alpha.resize(static_cast<std::size_t>(rgba->w) *
-                               static_cast<std::size_t>(rgba->h));
-            SDL_LockSurface(rgba);
-            for (int y = 0; y < rgba->h; ++y) {
-                const auto* row = static_cast<const Uint8*>(rgba->pixels) + y * rgba->pitch;
-                for (int x = 0; x < rgba->w; ++x) {
-                    mask->alpha[static_cast<std::size_t>(y) * static_cast<std::size_t>(rgba->w) +
-                                static_cast<std::size_t>(x)] = row[x * 4 + 3];
-                }
+        SurfacePtr rgba = PixelsOf(sprite);
+        mask = std::make_shared<UiAlphaMask>();
+        mask->width = rgba->w;
+        mask->height = rgba->h;
+        mask->alpha.resize(static_cast<std::size_t>(rgba->w) * static_cast<std::size_t>(rgba->h));
+        for (int y = 0; y < rgba->h; ++y) {
+            const auto* row = static_cast<const Uint8*>(rgba->pixels) + y * rgba->pitch;
+            for (int x = 0; x < rgba->w; ++x) {
+                mask->alpha[static_cast<std::size_t>(y) * static_cast<std::size_t>(rgba->w) +
+                            static_cast<std::size_t>(x)] = row[x * 4 + 3];
             }
-            SDL_UnlockSurface(rgba);
-            SDL_FreeSurface(rgba);
         }
     } catch (const std::exception& e) {
         Log::Warning("Alpha of '" + sprite.logicalPath + "' cannot be read: " + e.what());
@@ -183,35 +216,59 @@ SDL_Texture* UiSpriteCache::GreyTexture(const UiSprite& sprite) {
     }
     SDL_Texture* grey = nullptr;
     try {
-        const std::filesystem::path file = m_Resources.Resolve(sprite.logicalPath);
-        SDL_Surface* loaded = IMG_Load(file.c_str());
-        SDL_Surface* rgba =
-            loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
-        if (loaded) {
-            SDL_FreeSurface(loaded);
+        SurfacePtr rgba = PixelsOf(sprite);
+        for (int y = 0; y < rgba->h; ++y) {
+            auto* row = static_cast<Uint8*>(rgba->pixels) + y * rgba->pitch;
+            for (int x = 0; x < rgba->w; ++x) {
+                Uint8* px = row + x * 4;
+                const int l = (px[0] * 77 + px[1] * 150 + px[2] * 29) >> 8;
+                px[0] = px[1] = px[2] = static_cast<Uint8>(l);
+            }
         }
-        if (rgba) {
-            SDL_LockSurface(rgba);
-            for (int y = 0; y < rgba->h; ++y) {
-                auto* row = static_cast<Uint8*>(rgba->pixels) + y * rgba->pitch;
-                for (int x = 0; x < rgba->w; ++x) {
-                    Uint8* px = row + x * 4;
-                    const int l = (px[0] * 77 + px[1] * 150 + px[2] * 29) >> 8;
-                    px[0] = px[1] = px[2] = static_cast<Uint8>(l);
-                }
-            }
-            SDL_UnlockSurface(rgba);
-            grey = SDL_CreateTextureFromSurface(m_Resources.Renderer(), rgba);
-            SDL_FreeSurface(rgba);
-            if (grey) {
-                SDL_SetTextureBlendMode(grey, SDL_BLENDMODE_BLEND);
-            }
+        grey = SDL_CreateTextureFromSurface(m_Resources.Renderer(), rgba.get());
+        if (grey) {
+            SDL_SetTextureBlendMode(grey, SDL_BLENDMODE_BLEND);
         }
     } catch (const std::exception& e) {
         Log::Warning("Grey copy of '" + sprite.logicalPath + "' cannot be made: " + e.what());
     }
     m_Grey.emplace(sprite.logicalPath, grey);
     return grey;
+}
+
+void UiSpriteCache::Prefetch(std::string_view name) {
+    if (m_Sprites.find(std::string(name)) == m_Sprites.end()) {
+        m_Resources.PrefetchTexture(PathOf(name));
+    }
+}
+
+std::vector<std::string> UiSpriteCache::SpritesOfLayout(const nlohmann::json& layout) {
+    std::vector<std::string> names;
+    CollectSprites(layout, names);
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    return names;
+}
+
+void UiSpriteCache::PrefetchLayout(std::string_view layoutAsset) {
+    PrefetchLayout(m_Resources, layoutAsset, m_Folder);
+}
+
+void UiSpriteCache::PrefetchLayout(ResourceComponent& resources, std::string_view layoutAsset,
+                                   std::string_view folder) {
+    try {
+        const nlohmann::json layout = nlohmann::json::parse(resources.ReadText(layoutAsset));
+        std::string base(folder);
+        if (!base.empty() && base.back() != '/') {
+            base.push_back('/');
+        }
+        for (const std::string& name : SpritesOfLayout(layout)) {
+            resources.PrefetchTexture(base + name + ".png");
+        }
+    } catch (const std::exception& e) {
+        // Opening the form reports the layout's problem; the pictures are simply not early.
+        Log::Debug("Pictures of '" + std::string(layoutAsset) + "' not decoded ahead: " + e.what());
+    }
 }
 
 }  // namespace fw

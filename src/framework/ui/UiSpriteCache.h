@@ -5,7 +5,11 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
+#include "framework/resource/ImageDecodePool.h"
 #include "framework/ui/UiSprite.h"
 
 struct SDL_Texture;
@@ -17,7 +21,8 @@ class ResourceComponent;
 // UI sprites by name: "<folder><name>.png" read through the resource component, with 9-slice
 // insets from the "slices.json" beside the picture ({"panel": {"left": 72, "top": 72, "right":
 // 72, "bottom": 72, ...}}; a sprite the file does not list has none). Also makes and keeps the
-// greyscale copies that the grey material draws with.
+// greyscale copies that the grey material draws with. Alpha masks and grey copies are made from
+// the sprite's texture (read back), so a picture's file is decoded once, for its texture.
 class UiSpriteCache {
 public:
     static constexpr std::string_view kDefaultFolder = "Assets/GameMain/GMResources/UI/Sprites/";
@@ -40,18 +45,33 @@ public:
     // A sprite of a texture loaded elsewhere (whole texture; insets from the slices file of the
     // picture's folder). name: the picture's name inside the sprite folder, or its stem.
     std::shared_ptr<const UiSprite> FromTexture(std::string_view logicalPath, SDL_Texture* texture);
-    // A desaturated copy of the sprite's texture, made from its file once; null when the
-    // sprite has no file or the file cannot be read.
+    // A desaturated copy of the sprite's texture, made once; null when the sprite has no file
+    // or its pixels cannot be read.
     SDL_Texture* GreyTexture(const UiSprite& sprite);
-    // The alpha channel of the sprite's file, read once; null when it has none or cannot be
+    // The alpha channel of the sprite's texture, read once; null when it has none or cannot be
     // read.
     std::shared_ptr<const UiAlphaMask> AlphaMask(const UiSprite& sprite);
+
+    // Starts decoding the sprite's picture on a worker thread (ResourceComponent::
+    // PrefetchTexture), so a later Get only makes its texture.
+    void Prefetch(std::string_view name);
+    // Prefetch of every sprite a form layout names (see SpritesOfLayout). A layout that cannot
+    // be read is skipped (with a debug line): opening the form reports it.
+    void PrefetchLayout(std::string_view layoutAsset);
+    // The same before any sprite cache exists: pictures in folder (the cache's folder).
+    static void PrefetchLayout(ResourceComponent& resources, std::string_view layoutAsset,
+                               std::string_view folder = kDefaultFolder);
+    // The sprite names of a layout: every "sprite" string and every string of a "sprites"
+    // list, at any depth, sorted, each once.
+    static std::vector<std::string> SpritesOfLayout(const nlohmann::json& layout);
 
     // Forgets every sprite and frees the grey copies.
     void Clear();
 
 private:
     UiSpriteBorder BorderOf(const std::string& logicalPath);
+    // The sprite's pixels as RGBA32; throws std::runtime_error when they cannot be had.
+    SurfacePtr PixelsOf(const UiSprite& sprite);
 
     ResourceComponent& m_Resources;
     std::string m_Folder;

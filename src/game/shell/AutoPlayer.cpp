@@ -105,6 +105,12 @@ void AutoPlayer::OnAddScore(fw::EventSender, const AddScoreEventArgs& e) {
 void AutoPlayer::OnFruit(fw::EventSender, const FruitEventArgs& e) {
     if (e.fruitEvent == FruitEvent::CompleteDrop) {
         m_IdleFrames = 0;
+        if (!m_Dropped) {
+            m_Dropped = true;
+            const fw::ResourceComponent* resources = GameEntryBase::Resource();
+            m_LoadsAtStart = resources ? resources->LoadCounts().Total() : 0;
+            m_InlineAtStart = resources ? resources->LoadCounts().decodedInline : 0;
+        }
     }
 }
 
@@ -119,6 +125,7 @@ void AutoPlayer::OnGameState(fw::EventSender, const GameStateChangeEventArgs& e)
         m_Largest = 0;
         m_GameFrames = 0;
         m_FrameMicros.clear();
+        m_Dropped = false;
     }
 }
 
@@ -262,6 +269,19 @@ void AutoPlayer::FinishGame() {
                   m_GamesFinished, sesame ? "sesame" : "watermelon", m_Score, m_Merges, m_Largest,
                   static_cast<long long>(m_GameFrames), Percentile(m_FrameMicros, 0.5),
                   Percentile(m_FrameMicros, 0.99));
+    std::printf("%s\n", line);
+    fw::Log::Info(line);
+    // The probe of file work while playing (from the first drop on): what a game needs is read
+    // before; pictures asked for while playing are decoded on a worker unless "main thread" says.
+    const fw::ResourceComponent* resources = GameEntryBase::Resource();
+    const fw::ResourceLoadCounts counts =
+        resources ? resources->LoadCounts() : fw::ResourceLoadCounts{};
+    std::snprintf(
+        line, sizeof line,
+        "autoplay files read during game %d: %llu, decoded on the main thread %llu",
+        m_GamesFinished,
+        static_cast<unsigned long long>(m_Dropped ? counts.Total() - m_LoadsAtStart : 0),
+        static_cast<unsigned long long>(m_Dropped ? counts.decodedInline - m_InlineAtStart : 0));
     std::printf("%s\n", line);
     std::fflush(stdout);
     fw::Log::Info(line);

@@ -87,6 +87,11 @@ private:
     std::int64_t m_GameFrames = 0;
     std::int64_t m_IdleFrames = 0;
     std::vector<double> m_FrameMicros;
+    // Files the resources had read and pictures decoded on the main thread when the game's first
+    // fruit was dropped (play begins).
+    bool m_Dropped = false;
+    std::uint64_t m_LoadsAtStart = 0;
+    std::uint64_t m_InlineAtStart = 0;
     std::chrono::steady_clock::time_point m_FrameStart;
 };
 

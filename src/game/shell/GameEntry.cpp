@@ -25,6 +25,7 @@
 #include "game/screens/SmallForms.h"
 #include "game/shell/GMConfigComponent.h"
 #include "game/shell/LanguageChoice.h"
+#include "game/shell/ProcedureLaunch.h"
 #include "game/ui/GameText.h"
 #include "game/ui/GameUiTypes.h"
 #include "game/ui/SoundExtension.h"
@@ -228,6 +229,7 @@ void GameEntry::StartRuntime() {
     m_Resource = std::make_unique<fw::ResourceComponent>(m_App.AssetDir());
     m_Resource->Attach(m_App);
     Resource() = m_Resource.get();
+    ProcedureLaunch::DecodeFirstPicturesAhead(*m_Resource);
     auto resolve = [res = m_Resource.get()](std::string_view logical) {
         return res->Resolve(logical);
     };

@@ -4,7 +4,11 @@
 
 #include "framework/audio/SoundComponent.h"
 #include "framework/log/Log.h"
+#include "framework/resource/ResourceComponent.h"
+#include "game/player/MergeMode.h"
+#include "game/player/PlayerService.h"
 #include "game/shell/GameEntryBase.h"
+#include "game/shell/GamePreload.h"
 #include "game/shell/PassLevelGame.h"
 #include "game/ui/SoundExtension.h"
 
@@ -22,6 +26,11 @@ void ProcedureBattle::OnEnter(ProcedureComponent& owner) {
     ProcedureBase::OnEnter(owner);
     if (fw::SoundComponent* sound = GameEntryBase::Sound()) {
         SoundExtension::PlayMusic(*sound, SoundExtension::DefaultMusicId);
+    }
+    if (fw::ResourceComponent* resources = GameEntryBase::Resource()) {
+        const bool sesame = PlayerService::HasInstance() &&
+                            PlayerService::Instance().CurrentMergeMode() == MergeMode::MergeSesame;
+        GamePreload::Run(*resources, GameEntryBase::UI(), GameEntryBase::Sound(), sesame);
     }
     StartGame(GameMode::PassLevel);
 }

@@ -10,6 +10,7 @@
 #include "framework/resource/ResourceComponent.h"
 #include "framework/settings/SettingComponent.h"
 #include "framework/ui/UIComponent.h"
+#include "framework/ui/UiSpriteCache.h"
 #include "game/config/AssetUtility.h"
 #include "game/shell/GameEntryBase.h"
 #include "game/shell/LanguageChoice.h"
@@ -67,6 +68,16 @@ void ProcedureLaunch::OnEnter(ProcedureComponent& owner) {
 void ProcedureLaunch::OnUpdate(ProcedureComponent& owner, const fw::FrameTime& time) {
     ProcedureBase::OnUpdate(owner, time);
     ChangeState<ProcedureSplash>(owner);
+}
+
+void ProcedureLaunch::DecodeFirstPicturesAhead(fw::ResourceComponent& resources) {
+    // Decoded on worker threads while this thread builds the game and draws the frames before
+    // those forms open.
+    fw::UiSpriteCache::PrefetchLayout(resources,
+                                      AssetUtility::GetUIFormAsset(LoadingFormAssetName));
+    for (const char* form : FormsDecodedAhead) {
+        fw::UiSpriteCache::PrefetchLayout(resources, AssetUtility::GetUIFormAsset(form));
+    }
 }
 
 void ProcedureLaunch::OpenLoadingForm() const {

@@ -6,6 +6,10 @@
 #include "framework/localization/Language.h"
 #include "game/shell/ProcedureBase.h"
 
+namespace fw {
+class ResourceComponent;
+}  // namespace fw
+
 namespace tavrik {
 
 // The entry phase. On entry it shows the loading screen, settles the player's language (stored
@@ -20,6 +24,12 @@ public:
     static constexpr float DefaultVolume = 0.7f;
     // The loading screen's layout (it has no UIFormInfo row) and the UI group it covers all in.
     static constexpr const char* LoadingFormAssetName = "LoadingForm";
+    // Forms shown first after the loading screen, whose pictures are decoded while it shows.
+    static constexpr const char* FormsDecodedAhead[] = {"HomeForm"};
+    // Queues the pictures of the loading screen, then of FormsDecodedAhead, for the decode
+    // workers: called as soon as the resources exist, so the decodes overlap the rest of the
+    // start-up.
+    static void DecodeFirstPicturesAhead(fw::ResourceComponent& resources);
     static constexpr const char* LoadingFormGroupName = "Third";
 
     std::string_view Name() const override { return "ProcedureLaunch"; }

@@ -4,7 +4,11 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
+#include <cstring>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +16,8 @@
 #include "framework/app/App.h"
 #include "framework/log/Log.h"
 #include "framework/render/Font.h"
+#include "framework/resource/PngDecoder.h"
+#include "framework/ui/UiSpriteCache.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -250,6 +256,232 @@ TEST_F(ResourceComponentTest, LoadQueuedFromACallbackWaitsForTheNextFrame) {
     });
     m_App->RunFrames(3);
     EXPECT_EQ(frames, (std::vector<std::int64_t>{1, 2}));
+}
+
+// A picture whose every pixel differs in colour and alpha (alpha 0 included), written as PNG.
+void WriteGradientPng(const fs::path& file, int w, int h) {
+    fw::SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32));
+    for (int y = 0; y < h; ++y) {
+        auto* row = static_cast<Uint8*>(s->pixels) + y * s->pitch;
+        for (int x = 0; x < w; ++x) {
+            Uint8* px = row + x * 4;
+            px[0] = static_cast<Uint8>(x * 40);
+            px[1] = static_cast<Uint8>(y * 60);
+            px[2] = static_cast<Uint8>(255 - x * 20);
+            px[3] = static_cast<Uint8>((x + y * w) * 255 / (w * h - 1));
+        }
+    }
+    IMG_SavePNG(s.get(), file.c_str());
+}
+
+std::vector<Uint8> Bytes(const SDL_Surface& s) {
+    std::vector<Uint8> out;
+    for (int y = 0; y < s.h; ++y) {
+        const auto* row = static_cast<const Uint8*>(s.pixels) + y * s.pitch;
+        out.insert(out.end(), row, row + s.w * 4);
+    }
+    return out;
+}
+
+TEST_F(ResourceComponentTest, PrefetchedPicturesMakeTheSameTexturesWithoutDecodingOnTheCaller) {
+    const std::string folder = "Assets/GameMain/GMResources/UI/Sprites/";
+    WriteGradientPng(m_Assets / "GameMain/GMResources/UI/Sprites/Grad.png", 5, 3);
+    fw::SurfacePtr inlinePixels = fw::ResourceComponent::ReadPixels(
+        m_App->GetBackend().Renderer(), m_Res->GetTexture(folder + "Grad.png"));
+    ASSERT_TRUE(inlinePixels);
+    EXPECT_EQ(m_Res->LoadCounts().decodedInline, 1u);
+
+    fw::ResourceComponent ahead(m_App->AssetDir());
+    ahead.SetRenderer(m_App->GetBackend().Renderer());
+    for (const char* name : {"Grad.png", "Broken.png", "None.png", "Grad.png"}) {
+        ahead.PrefetchTexture(folder + name);  // queued once; bad files fail later, not here
+    }
+    ahead.PrefetchTexture("Assets/../outside.png");
+    ahead.WaitForPrefetches();
+    SDL_Texture* grad = ahead.GetTexture(folder + "Grad.png");
+    EXPECT_EQ(fw::ResourceComponent::TextureSize(grad), (fw::Vec2{5.f, 3.f}));
+    fw::SurfacePtr aheadPixels =
+        fw::ResourceComponent::ReadPixels(m_App->GetBackend().Renderer(), grad);
+    ASSERT_TRUE(aheadPixels);
+    EXPECT_EQ(Bytes(*aheadPixels), Bytes(*inlinePixels));
+    EXPECT_EQ(Bytes(*aheadPixels)[3], 0u) << "alpha 0 survives";
+    EXPECT_THROW(ahead.GetTexture(folder + "Broken.png"), std::runtime_error);
+    EXPECT_THROW(ahead.GetTexture(folder + "None.png"), std::runtime_error);
+    EXPECT_EQ(ahead.LoadCounts().textures, 1u);
+    EXPECT_EQ(ahead.LoadCounts().decodedInline, 0u);
+    EXPECT_EQ(ahead.PendingPrefetches(), 0u);
+    ahead.PrefetchTexture(folder + "Grad.png");  // made already
+    EXPECT_EQ(ahead.PendingPrefetches(), 0u);
+}
+
+TEST(ImageDecodePool, HandsEachSubmittedFileOverOnceAndClearDropsTheRest) {
+    fwtest::TempDir dir;
+    std::vector<fs::path> files;
+    for (int i = 1; i <= 6; ++i) {
+        files.push_back(dir.Path() / ("p" + std::to_string(i) + ".png"));
+        WriteGradientPng(files.back(), i, 2);
+    }
+    fw::ImageDecodePool pool(2);
+    pool.SetFormats({SDL_PIXELFORMAT_ARGB8888});
+    for (const fs::path& f : files) {
+        EXPECT_TRUE(pool.Submit(f));
+    }
+    EXPECT_FALSE(pool.Submit(files[0]));
+    pool.Wait();
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        fw::SurfacePtr surface;
+        std::string error;
+        const auto got = pool.Take(files[i], surface, error);
+        ASSERT_EQ(got, fw::ImageDecodePool::TakeResult::Decoded) << error;
+        EXPECT_EQ(surface->w, static_cast<int>(i + 1));
+        EXPECT_EQ(surface->format->format, SDL_PIXELFORMAT_ARGB8888);
+        EXPECT_EQ(pool.Take(files[i], surface, error), fw::ImageDecodePool::TakeResult::NotQueued);
+    }
+    EXPECT_EQ(pool.Pending(), 0u);
+
+    std::ofstream(dir.Path() / "bad.png") << "not a png";
+    pool.Submit(dir.Path() / "bad.png");
+    pool.Wait();
+    fw::SurfacePtr surface;
+    std::string error;
+    EXPECT_EQ(pool.Take(dir.Path() / "bad.png", surface, error),
+              fw::ImageDecodePool::TakeResult::Failed);
+    EXPECT_FALSE(error.empty());
+
+    for (const fs::path& f : files) {
+        pool.Submit(f);
+    }
+    pool.Clear();
+    pool.Wait();  // decodes under way end and are dropped
+    EXPECT_EQ(pool.Pending(), 0u);
+    EXPECT_EQ(pool.Take(files[0], surface, error), fw::ImageDecodePool::TakeResult::NotQueued);
+}
+
+TEST_F(ResourceComponentTest, SpriteMasksAndGreyCopiesComeFromTheTextureNotTheFile) {
+    const fs::path file = m_Assets / "GameMain/GMResources/UI/Sprites/Grad.png";
+    WriteGradientPng(file, 5, 3);
+    fw::SurfacePtr expected = fw::ImageCheck::LoadPng(file);
+    fw::UiSpriteCache sprites(*m_Res);
+    auto sprite = sprites.Get("Grad");
+    fs::remove(file);  // from here on only the texture has the pixels
+
+    auto mask = sprites.AlphaMask(*sprite);
+    ASSERT_TRUE(mask);
+    ASSERT_EQ(mask->width, 5);
+    ASSERT_EQ(mask->height, 3);
+    SDL_Texture* grey = sprites.GreyTexture(*sprite);
+    ASSERT_NE(grey, nullptr);
+    fw::SurfacePtr greyPixels =
+        fw::ResourceComponent::ReadPixels(m_App->GetBackend().Renderer(), grey);
+    ASSERT_TRUE(greyPixels);
+    const std::vector<Uint8> source = Bytes(*expected);
+    const std::vector<Uint8> greyBytes = Bytes(*greyPixels);
+    for (std::size_t i = 0; i < 15; ++i) {
+        const Uint8* s = &source[i * 4];
+        const Uint8* g = &greyBytes[i * 4];
+        EXPECT_EQ(mask->alpha[i], s[3]) << i;
+        const int l = (s[0] * 77 + s[1] * 150 + s[2] * 29) >> 8;
+        EXPECT_EQ((std::vector<int>{g[0], g[1], g[2], g[3]}), (std::vector<int>{l, l, l, s[3]}))
+            << i;
+    }
+    EXPECT_EQ(sprites.AlphaMask(*sprite), mask);
+    EXPECT_EQ(sprites.GreyTexture(*sprite), grey);
+    EXPECT_EQ(m_Res->LoadCounts().textures, 1u);
+}
+
+TEST(UiSpriteCacheLayout, SpritesOfALayoutAreEveryNamedPictureOnce) {
+    const auto layout = nlohmann::json::parse(R"({
+        "name": "Form", "image": {"sprite": "bg"},
+        "children": [
+            {"name": "a", "image": {"sprite": "btn", "type": "sliced"},
+             "components": [{"type": "SpriteHelper", "sprites": ["n1", "n2", 3]}]},
+            {"name": "b", "button": {"sprite": "btn"}, "text": {"text": "sprite"}},
+            {"name": "c", "image": {"sprite": 7}, "children": [{"image": {"sprite": "deep"}}]}
+        ]})");
+    EXPECT_EQ(fw::UiSpriteCache::SpritesOfLayout(layout),
+              (std::vector<std::string>{"bg", "btn", "deep", "n1", "n2"}));
+}
+
+std::vector<std::uint8_t> FileBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Every picture the game ships, decoded both ways: the same format and the same bytes.
+TEST(PngDecoder, GivesWhatSdlImageGivesForEveryShippedPicture) {
+    int decoded = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(FRUVIA_ASSET_DIR)) {
+        if (entry.path().extension() != ".png") {
+            continue;
+        }
+        fw::SurfacePtr fast;
+        ASSERT_EQ(fw::PngDecoder::Decode(FileBytes(entry.path()), fast),
+                  fw::PngDecoder::Result::Decoded)
+            << entry.path();
+        fw::SurfacePtr reference(IMG_Load(entry.path().c_str()));
+        ASSERT_TRUE(reference) << entry.path();
+        ASSERT_EQ(fast->format->format, reference->format->format) << entry.path();
+        ASSERT_EQ(fast->w, reference->w);
+        ASSERT_EQ(fast->h, reference->h);
+        for (int y = 0; y < fast->h; ++y) {
+            ASSERT_EQ(
+                std::memcmp(static_cast<const Uint8*>(fast->pixels) + y * fast->pitch,
+                            static_cast<const Uint8*>(reference->pixels) + y * reference->pitch,
+                            static_cast<std::size_t>(fast->w) * fast->format->BytesPerPixel),
+                0)
+                << entry.path() << " row " << y;
+        }
+        ++decoded;
+    }
+    EXPECT_GT(decoded, 0);
+}
+
+TEST(PngDecoder, LeavesWhatItDoesNotHandleOrDoubtsToSdlImage) {
+    fwtest::TempDir dir;
+    // An RGB picture (no alpha) it decodes; a palette picture and damaged files it does not.
+    fw::SurfacePtr rgb(SDL_CreateRGBSurfaceWithFormat(0, 7, 5, 24, SDL_PIXELFORMAT_RGB24));
+    for (int y = 0; y < 5; ++y) {
+        for (int x = 0; x < 21; ++x) {
+            static_cast<Uint8*>(rgb->pixels)[y * rgb->pitch + x] =
+                static_cast<Uint8>(x * 13 + y * 7);
+        }
+    }
+    IMG_SavePNG(rgb.get(), (dir.Path() / "rgb.png").c_str());
+    fw::SurfacePtr indexed(SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 8, SDL_PIXELFORMAT_INDEX8));
+    IMG_SavePNG(indexed.get(), (dir.Path() / "indexed.png").c_str());
+    WriteGradientPng(dir.Path() / "rgba.png", 9, 9);
+
+    fw::SurfacePtr out;
+    ASSERT_EQ(fw::PngDecoder::Decode(FileBytes(dir.Path() / "rgb.png"), out),
+              fw::PngDecoder::Result::Decoded);
+    fw::SurfacePtr reference(IMG_Load((dir.Path() / "rgb.png").c_str()));
+    EXPECT_EQ(out->format->format, reference->format->format);
+    for (int y = 0; y < 5; ++y) {
+        EXPECT_EQ(std::memcmp(static_cast<Uint8*>(out->pixels) + y * out->pitch,
+                              static_cast<Uint8*>(reference->pixels) + y * reference->pitch, 21),
+                  0);
+    }
+
+    const std::vector<std::uint8_t> good = FileBytes(dir.Path() / "rgba.png");
+    std::vector<std::uint8_t> badCrc = good;
+    badCrc[8 + 8 + 3] ^= 1;  // a byte of the header's width
+    std::vector<std::uint8_t> truncated(good.begin(), good.end() - 20);
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+    } refused[] = {
+        {"palette", FileBytes(dir.Path() / "indexed.png")},
+        {"bad checksum", badCrc},
+        {"truncated", truncated},
+        {"not a png", {'G', 'I', 'F', '8', '9', 'a'}},
+        {"empty", {}},
+    };
+    for (const auto& c : refused) {
+        fw::SurfacePtr none;
+        EXPECT_EQ(fw::PngDecoder::Decode(c.bytes, none), fw::PngDecoder::Result::Unsupported)
+            << c.name;
+        EXPECT_FALSE(none) << c.name;
+    }
 }
 
 TEST(ResourceComponentWithoutApp, CompletesOnTheNextUpdateCallNotInsideTheRequest) {
