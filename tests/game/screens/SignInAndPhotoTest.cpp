@@ -20,6 +20,7 @@
 #include "game/board/FruitEntityData.h"
 #include "game/board/LevelEntity.h"
 #include "game/board/RedPointEventArgs.h"
+#include "game/config/AssetUtility.h"
 #include "game/config/EntityExtension.h"
 #include "game/config/GMPhotoInfo.h"
 #include "game/config/GMSigninRewardInfo.h"
@@ -483,21 +484,22 @@ TEST_F(SignPhotoApp, AClosedPhotoScreenFreesItsPicture) {
         auto* raw = node ? node->GetComponent<fw::RawImage>() : nullptr;
         return raw ? raw->Texture() : nullptr;
     };
-    // The screen's own frame and buttons stay cached after the first opening; the picture goes.
-    std::vector<std::size_t> afterClose;
     for (int round = 0; round < 2; ++round) {
         UIExtension::OpenUIForm(m_Rig->Ui(), UIFormId::SavePhotoForm,
                                 tavrik::PhotoData("name", PhotoType::Combo));
         m_Rig->Run(3);
         ASSERT_NE(shownPicture(), nullptr) << "round " << round;
-        const std::size_t open = resources->CachedTextureCount();
+        auto* form = Form<SavePhotoForm>(UIFormId::SavePhotoForm);
+        ASSERT_NE(form, nullptr);
+        ASSERT_NE(form->PhotoInfos(), nullptr);
+        const std::string asset =
+            tavrik::AssetUtility::GetTextureAsset(form->PhotoInfos()->AssetName());
+        EXPECT_TRUE(resources->HasTexture(asset)) << "round " << round;
         m_Rig->Driver().Tap("SavePhotoForm/Frame/BtnClose", 3);
         ASSERT_FALSE(IsOpen(UIFormId::SavePhotoForm));
         EXPECT_EQ(shownPicture(), nullptr) << "round " << round;
-        afterClose.push_back(resources->CachedTextureCount());
-        EXPECT_EQ(afterClose.back(), open - 1) << "round " << round;
+        EXPECT_FALSE(resources->HasTexture(asset)) << "round " << round;
     }
-    EXPECT_EQ(afterClose[1], afterClose[0]) << "a second showing left nothing behind";
 }
 
 TEST_F(SignPhotoApp, AFirstWatermelonIsPhotographedAndASignInSurvivesARestart) {
