@@ -266,7 +266,18 @@ std::vector<std::string> KeyValueTable::Keys() const {
 }
 
 bool KeyValueTable::Commit() {
-    // Before anything else: a file deleted or replaced under the game must not swallow commits.
+    if (!HasPending()) {
+        // Nothing to write: a deleted or replaced file is still noticed (and rewritten from what
+        // the game holds) within a second, without a file-system call on every frame.
+        const auto now = std::chrono::steady_clock::now();
+        if (now < m_NextIdleCheck) {
+            return true;
+        }
+        m_NextIdleCheck = now + std::chrono::seconds(1);
+    } else {
+        m_NextIdleCheck = {};  // the first idle commit after a write looks again
+    }
+    // Before writing: a file deleted or replaced under the game must not swallow commits.
     if (!m_Database.EnsureFileInPlace()) {
         return Failed(m_Database.LastTransactionError());
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -87,6 +88,8 @@ private:
     std::set<std::string, std::less<>> m_Dirty;
     // RemoveAll() since the last commit: the table is emptied before the dirty keys are written.
     bool m_ClearTable = false;
+    // With nothing to write, the file is looked for only this often: the commit runs every frame.
+    std::chrono::steady_clock::time_point m_NextIdleCheck{};
     // The last commit failed; the next success is logged so the log shows the stretch ended.
     bool m_CommitFailing = false;
 };

@@ -328,6 +328,26 @@ TEST(SettingsDatabase, AFileDeletedRenamedOrReplacedUnderTheGameGetsEverythingWr
     }
 }
 
+// The commit runs every frame; with nothing to write it looks for the file only now and then,
+// but the first idle commit after a write does look, so a file deleted between games comes back.
+TEST(SettingsDatabase, AnIdleCommitStillRewritesADeletedFile) {
+    TempDir dir;
+    LogCapture log;
+    fw::SettingsDatabase db(dir.Db());
+    fw::SettingComponent settings(db);
+    EXPECT_TRUE(settings.Commit());  // idle: the next idle look is a second away
+    settings.SetInt("bestScore", 1234);
+    ASSERT_TRUE(settings.Commit());
+    std::filesystem::remove(dir.Db());
+    EXPECT_TRUE(settings.Commit());
+    EXPECT_EQ(log.At(fw::LogLevel::Error).size(), 1u);
+    ASSERT_TRUE(std::filesystem::exists(dir.Db()));
+    EXPECT_TRUE(settings.Commit());
+    EXPECT_EQ(log.At(fw::LogLevel::Error).size(), 1u);
+    fw::SettingsDatabase reopened(dir.Db());
+    EXPECT_EQ(fw::SettingComponent(reopened).GetInt("bestScore"), 1234);
+}
+
 // A table that is not this store's own would fail every start on its first statement; the file
 // is treated like a corrupt one instead, and what another store already loaded is rewritten.
 TEST(SettingsDatabase, AForeignSchemaIsMovedAsideLikeACorruptFile) {
