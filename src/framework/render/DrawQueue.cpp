@@ -7,7 +7,7 @@
 namespace fw {
 
 DrawQueue* DrawQueue::s_Open = nullptr;
-std::uint64_t DrawQueue::s_DirectDraws = 0;
+std::vector<DrawQueue*> DrawQueue::s_Queues;
 
 namespace {
 
@@ -62,12 +62,14 @@ DrawQueue::DrawQueue(SDL_Renderer* renderer, std::uint32_t layerFormat)
     m_KeepsPixels = renderer && SDL_RenderGetWindow(renderer) == nullptr &&
                     SDL_GetRendererInfo(renderer, &info) == 0 && info.name &&
                     std::strcmp(info.name, "software") == 0;
+    s_Queues.push_back(this);
 }
 
 DrawQueue::~DrawQueue() {
     if (s_Open == this) {
         s_Open = nullptr;
     }
+    std::erase(s_Queues, this);
     for (SDL_Texture* t : m_Doomed) {
         SDL_DestroyTexture(t);
     }
@@ -84,7 +86,12 @@ DrawQueue* DrawQueue::For(SDL_Renderer* renderer) {
         return s_Open;
     }
     if (screen) {
-        ++s_DirectDraws;  // the screen no longer holds what a queue drew last
+        // The screen no longer holds what its queue drew last.
+        for (DrawQueue* q : s_Queues) {
+            if (q->m_Renderer == renderer) {
+                q->m_ScreenTouched = true;
+            }
+        }
     }
     return nullptr;
 }
@@ -647,8 +654,8 @@ bool DrawQueue::Submit(bool force) {
         }
         // The screen holds the last frame only if it was drawn here, whole or in part, and
         // nothing else drew on it since.
-        const bool kept = m_KeepsPixels && !m_Force && m_HavePrevious && plainView &&
-                          m_DirectDraws == s_DirectDraws;
+        const bool kept =
+            m_KeepsPixels && !m_Force && m_HavePrevious && plainView && !m_ScreenTouched;
         if (kept && DrawChanged(same)) {
             ++m_Stats.partial;
             ++m_Stats.fromLayer;
@@ -681,7 +688,7 @@ bool DrawQueue::Submit(bool force) {
     }
     m_Doomed.clear();
     m_Scaled.EndFrame();
-    m_DirectDraws = s_DirectDraws;
+    m_ScreenTouched = false;
     return drawn;
 }
 

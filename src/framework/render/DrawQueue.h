@@ -143,15 +143,15 @@ private:
     // The screen still holds the last frame drawn (a surface of its own, nothing drawn on it
     // outside the queue since).
     bool m_KeepsPixels = false;
-    std::uint64_t m_DirectDraws = 0;
+    bool m_ScreenTouched = false;  // drawn on directly since the last frame
     struct Saved {
         SDL_Rect rect;
         std::vector<std::uint32_t> pixels;
     };
-    std::vector<Saved> m_Saved;          // screen pixels under commands drawn whole
-    std::vector<std::uint8_t> m_Marks;   // per command: skipped, drawn clipped or whole
-    SDL_Texture* m_Restore = nullptr;    // puts saved pixels back
-    static std::uint64_t s_DirectDraws;  // draws straight onto a screen, outside any queue
+    std::vector<Saved> m_Saved;         // screen pixels under commands drawn whole
+    std::vector<std::uint8_t> m_Marks;  // per command: skipped, drawn clipped or whole
+    SDL_Texture* m_Restore = nullptr;   // puts saved pixels back
+    static std::vector<DrawQueue*> s_Queues;
     ScaledTextures m_Scaled;
     Stats m_Stats;
 };
