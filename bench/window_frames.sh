@@ -12,5 +12,5 @@ taskset -c "$CPUS" Xvfb ":$DISPLAY_NUM" -screen 0 1280x1024x24 -nolisten tcp >/d
 XVFB=$!
 trap 'kill $XVFB 2>/dev/null || true; rm -rf "$DATA"' EXIT
 sleep 1
-DISPLAY=":$DISPLAY_NUM" taskset -c "$CPUS" "$BIN" --data-dir "$DATA" --seed 1 --autoplay \
+DISPLAY=":$DISPLAY_NUM" FRUVIA_AD_AUTOCLOSE=1 FRUVIA_AD_LENGTH=1 taskset -c "$CPUS" "$BIN" --data-dir "$DATA" --seed 1 --autoplay \
     --games 1 --frames "$FRAMES" --frame-stats 2>/dev/null | grep '^Frame stats'

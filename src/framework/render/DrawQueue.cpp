@@ -562,6 +562,121 @@ bool DrawQueue::RebuildLayer(std::size_t count) {
     return true;
 }
 
+bool DrawQueue::Opaque(SDL_Texture* texture, std::uint64_t serial) {
+    Uint32 format = 0;
+    int access = 0, w = 0, h = 0;
+    if (SDL_QueryTexture(texture, &format, &access, &w, &h) != 0 ||
+        access != SDL_TEXTUREACCESS_STATIC) {
+        return false;  // its pixels may change
+    }
+    if (!SDL_ISPIXELFORMAT_ALPHA(format)) {
+        return true;
+    }
+    for (const OpaqueTexture& o : m_Opaque) {
+        if (o.texture == texture && o.serial == serial) {
+            return o.opaque;
+        }
+    }
+    // Read back once through an unblended copy of its own size.
+    bool opaque = false;
+    SDL_Texture* copy =
+        SDL_CreateTexture(m_Renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    SDL_Texture* target = SDL_GetRenderTarget(m_Renderer);
+    if (copy && SDL_SetRenderTarget(m_Renderer, copy) == 0) {
+        SDL_BlendMode blend = SDL_BLENDMODE_NONE;
+        Uint8 mod[4];
+        SDL_GetTextureBlendMode(texture, &blend);
+        SDL_GetTextureColorMod(texture, &mod[0], &mod[1], &mod[2]);
+        SDL_GetTextureAlphaMod(texture, &mod[3]);
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+        SDL_SetTextureColorMod(texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(texture, 255);
+        std::vector<Uint32> pixels(static_cast<std::size_t>(w) * h);
+        if (SDL_RenderCopy(m_Renderer, texture, nullptr, nullptr) == 0 &&
+            SDL_RenderReadPixels(m_Renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
+                                 w * 4) == 0) {
+            opaque = std::all_of(pixels.begin(), pixels.end(),
+                                 [](Uint32 p) { return (p >> 24) == 0xff; });
+        }
+        SDL_SetRenderTarget(m_Renderer, target);
+        SDL_SetTextureBlendMode(texture, blend);
+        SDL_SetTextureColorMod(texture, mod[0], mod[1], mod[2]);
+        SDL_SetTextureAlphaMod(texture, mod[3]);
+    }
+    if (copy) {
+        SDL_DestroyTexture(copy);
+    }
+    if (m_Opaque.size() >= 64) {
+        m_Opaque.erase(m_Opaque.begin());
+    }
+    m_Opaque.push_back(OpaqueTexture{texture, serial, opaque});
+    return opaque;
+}
+
+bool DrawQueue::CoversScreen(const Frame& f, const Command& c) {
+    if (!c.texture || c.area < static_cast<double>(m_OutputW) * m_OutputH || c.mod[3] != 255 ||
+        (c.textureBlend != SDL_BLENDMODE_BLEND && c.textureBlend != SDL_BLENDMODE_NONE)) {
+        return false;
+    }
+    const SDL_Rect screen{0, 0, m_OutputW, m_OutputH};
+    if (c.clipped) {
+        SDL_Rect inside{0, 0, 0, 0};
+        SDL_IntersectRect(&c.clip, &screen, &inside);
+        if (!SDL_RectEquals(&inside, &screen)) {
+            return false;
+        }
+    }
+    float x0 = 0.f, y0 = 0.f, x1 = 0.f, y1 = 0.f;
+    int tw = 0, th = 0;
+    if (c.kind == Kind::Copy ||
+        (c.kind == Kind::CopyEx && c.flip == SDL_FLIP_NONE && std::fmod(c.angle, 360.0) == 0.0)) {
+        if (!c.hasDst || SDL_QueryTexture(c.texture, nullptr, nullptr, &tw, &th) != 0 ||
+            (c.hasSrc &&
+             (c.src.x < 0 || c.src.y < 0 || c.src.x + c.src.w > tw || c.src.y + c.src.h > th))) {
+            return false;
+        }
+        x0 = c.dst.x;
+        y0 = c.dst.y;
+        x1 = c.dst.x + c.dst.w;
+        y1 = c.dst.y + c.dst.h;
+    } else if (c.kind == Kind::Geometry && c.vertexCount == 4 && c.indexCount == 6) {
+        // A rectangle drawn as two triangles, corners in order around it (as the UI draws).
+        const SDL_Vertex* v = f.vertices.data() + c.firstVertex;
+        const int* idx = f.indices.data() + c.firstIndex;
+        static constexpr int kQuad[6] = {0, 1, 2, 0, 2, 3};
+        if (!std::equal(idx, idx + 6, kQuad) || v[0].position.y != v[1].position.y ||
+            v[1].position.x != v[2].position.x || v[2].position.y != v[3].position.y ||
+            v[3].position.x != v[0].position.x) {
+            return false;
+        }
+        for (int i = 0; i < 4; ++i) {
+            if (v[i].color.a != 255) {
+                return false;
+            }
+        }
+        x0 = std::min(v[0].position.x, v[2].position.x);
+        x1 = std::max(v[0].position.x, v[2].position.x);
+        y0 = std::min(v[0].position.y, v[2].position.y);
+        y1 = std::max(v[0].position.y, v[2].position.y);
+    } else {
+        return false;
+    }
+    return x0 <= 0.f && y0 <= 0.f && x1 >= static_cast<float>(m_OutputW) &&
+           y1 >= static_cast<float>(m_OutputH) && Opaque(c.texture, c.serial);
+}
+
+void DrawQueue::DropCovered() {
+    std::vector<Command>& commands = m_Current.commands;
+    for (std::size_t i = commands.size(); i-- > 1;) {
+        if (CoversScreen(m_Current, commands[i])) {
+            // An opaque picture over the whole screen: nothing drawn before it shows.
+            commands.erase(commands.begin(), commands.begin() + static_cast<std::ptrdiff_t>(i));
+            m_Stats.covered += static_cast<std::int64_t>(i);
+            return;
+        }
+    }
+}
+
 bool DrawQueue::Submit(bool force) {
     if (s_Open == this) {
         s_Open = nullptr;
@@ -593,6 +708,9 @@ bool DrawQueue::Submit(bool force) {
     // only while the screen is drawn unscaled over its whole size.
     const bool plainView = sx == 1.f && sy == 1.f && viewport.x == 0 && viewport.y == 0 &&
                            viewport.w == w && viewport.h == h;
+    if (plainView) {
+        DropCovered();
+    }
     if (m_Force) {
         DropLayer();
         m_StableFrames = 0;
@@ -642,8 +760,10 @@ bool DrawQueue::Submit(bool force) {
             // Worth a layer when the part holds at least a screen's worth of pixels besides
             // the clear.
             double area = 0.0;
-            for (std::size_t i = 1; i < m_StableCount; ++i) {
-                area += m_Current.commands[i].area;
+            for (std::size_t i = 0; i < m_StableCount; ++i) {
+                if (m_Current.commands[i].kind != Kind::Clear) {
+                    area += m_Current.commands[i].area;
+                }
             }
             if (area >= static_cast<double>(m_OutputW) * m_OutputH) {
                 RebuildLayer(m_StableCount);

@@ -32,6 +32,7 @@ public:
         std::int64_t fromLayer = 0;         // drawn from the composed layer plus what follows
         std::int64_t layerRebuilds = 0;     // times the composed layer was drawn anew
         std::int64_t partial = 0;           // drawn only inside the rectangle that changed
+        std::int64_t covered = 0;           // commands dropped under an opaque full-screen one
         std::size_t lastCommands = 0;       // commands of the last frame
         std::size_t lastLayerCommands = 0;  // of which the composed layer held
     };
@@ -113,6 +114,12 @@ private:
     // Draws the frame inside the rectangle its changed commands cover, over the last frame's
     // pixels; false (nothing drawn) when that is not worth it or not exact.
     bool DrawChanged(std::size_t prefix);
+    // Whether a texture's pixels are all opaque (read back once; static textures only).
+    bool Opaque(SDL_Texture* texture, std::uint64_t serial);
+    // Whether the command paints every screen pixel opaquely, whatever was there.
+    bool CoversScreen(const Frame& f, const Command& c);
+    // Drops the commands the last such command paints over.
+    void DropCovered();
     void Replay(const Frame& f, std::size_t from, std::size_t to);
     // limit: a clip every draw is kept inside besides its own.
     void ReplayOne(const Frame& f, const Command& c, const SDL_Rect* limit = nullptr);
@@ -151,6 +158,12 @@ private:
     std::vector<Saved> m_Saved;         // screen pixels under commands drawn whole
     std::vector<std::uint8_t> m_Marks;  // per command: skipped, drawn clipped or whole
     SDL_Texture* m_Restore = nullptr;   // puts saved pixels back
+    struct OpaqueTexture {
+        SDL_Texture* texture;
+        std::uint64_t serial;
+        bool opaque;
+    };
+    std::vector<OpaqueTexture> m_Opaque;
     static std::vector<DrawQueue*> s_Queues;
     ScaledTextures m_Scaled;
     Stats m_Stats;

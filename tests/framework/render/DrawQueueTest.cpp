@@ -162,6 +162,53 @@ TEST(DrawQueue, ScaledScreenKeepsNoLayerAndStillMatches) {
     EXPECT_EQ(queue.GetStats().fromLayer, 0);
 }
 
+// Whatever lies under an opaque picture over the whole screen is not drawn (a loading screen
+// over the home screen); a picture with one translucent pixel, drawn translucent, or leaving a
+// pixel row uncovered hides nothing. Every frame still matches drawing directly.
+TEST(DrawQueue, DropsWhatAnOpaqueFullScreenPictureHides) {
+    struct Case {
+        const char* what;
+        bool holeInPicture;
+        Uint8 alpha;
+        float top;
+        bool dropped;
+    };
+    const Case cases[] = {
+        {"opaque over all", false, 255, 0.f, true},
+        {"one translucent pixel", true, 255, 0.f, false},
+        {"drawn translucent", false, 254, 0.f, false},
+        {"a row left uncovered", false, 255, 1.f, false},
+    };
+    for (const Case& c : cases) {
+        Screen direct;
+        Screen queued;
+        auto cover = [&c](Screen& s) {
+            return s.Make(31, 47, [&c](int x, int y) {
+                const bool hole = c.holeInPicture && x == 30 && y == 46;
+                return SDL_Color{Uint8(x * 8), Uint8(y * 5), 77, Uint8(hole ? 254 : 255)};
+            });
+        };
+        SDL_Texture* directCover = cover(direct);
+        SDL_Texture* queuedCover = cover(queued);
+        fw::DrawQueue queue(queued.renderer, SDL_PIXELFORMAT_RGBA32);
+        for (int frame = 0; frame < 3; ++frame) {
+            const SDL_FRect all{-0.5f, c.top, kW + 1.f, kH + 1.f};
+            DrawDirect(direct, frame, true);
+            SDL_SetTextureAlphaMod(directCover, c.alpha);
+            SDL_RenderCopyF(direct.renderer, directCover, nullptr, &all);
+            queue.Begin({30, 20, 10, 255});
+            DrawScene(queued.renderer, queued, frame, true);
+            SDL_SetTextureAlphaMod(queuedCover, c.alpha);
+            fw::DrawQueue::Copy(queued.renderer, queuedCover, nullptr, &all);
+            queue.Submit(false);
+            ASSERT_EQ(direct.Pixels(), queued.Pixels()) << c.what << ", frame " << frame;
+        }
+        EXPECT_EQ(queue.GetStats().covered > 0, c.dropped) << c.what;
+        SDL_DestroyTexture(directCover);
+        SDL_DestroyTexture(queuedCover);
+    }
+}
+
 TEST(DrawQueue, SkipsOnlyFramesEqualToTheLastOneDrawn) {
     Screen s;
     fw::DrawQueue queue(s.renderer, SDL_PIXELFORMAT_RGBA32);
