@@ -577,35 +577,11 @@ bool DrawQueue::Opaque(SDL_Texture* texture, std::uint64_t serial) {
             return o.opaque;
         }
     }
-    // Read back once through an unblended copy of its own size.
-    bool opaque = false;
-    SDL_Texture* copy =
-        SDL_CreateTexture(m_Renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
-    SDL_Texture* target = SDL_GetRenderTarget(m_Renderer);
-    if (copy && SDL_SetRenderTarget(m_Renderer, copy) == 0) {
-        SDL_BlendMode blend = SDL_BLENDMODE_NONE;
-        Uint8 mod[4];
-        SDL_GetTextureBlendMode(texture, &blend);
-        SDL_GetTextureColorMod(texture, &mod[0], &mod[1], &mod[2]);
-        SDL_GetTextureAlphaMod(texture, &mod[3]);
-        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
-        SDL_SetTextureColorMod(texture, 255, 255, 255);
-        SDL_SetTextureAlphaMod(texture, 255);
-        std::vector<Uint32> pixels(static_cast<std::size_t>(w) * h);
-        if (SDL_RenderCopy(m_Renderer, texture, nullptr, nullptr) == 0 &&
-            SDL_RenderReadPixels(m_Renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
-                                 w * 4) == 0) {
-            opaque = std::all_of(pixels.begin(), pixels.end(),
-                                 [](Uint32 p) { return (p >> 24) == 0xff; });
-        }
-        SDL_SetRenderTarget(m_Renderer, target);
-        SDL_SetTextureBlendMode(texture, blend);
-        SDL_SetTextureColorMod(texture, mod[0], mod[1], mod[2]);
-        SDL_SetTextureAlphaMod(texture, mod[3]);
-    }
-    if (copy) {
-        SDL_DestroyTexture(copy);
-    }
+    // Read back once.
+    std::vector<Uint32> pixels(static_cast<std::size_t>(w) * h);
+    const bool opaque =
+        ReadTexturePixels(m_Renderer, texture, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4) &&
+        std::all_of(pixels.begin(), pixels.end(), [](Uint32 p) { return (p >> 24) == 0xff; });
     if (m_Opaque.size() >= 64) {
         m_Opaque.erase(m_Opaque.begin());
     }

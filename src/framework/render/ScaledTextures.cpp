@@ -125,28 +125,27 @@ SDL_Texture* ScaledTextures::Find(SDL_Texture* texture, std::uint64_t serial, SD
     return it->scaled;
 }
 
-SDL_Texture* ScaledTextures::Make(SDL_Texture* texture, const SDL_Rect& src, int w, int h) {
-    Uint32 format = 0;
-    int tw = 0, th = 0;
-    SDL_QueryTexture(texture, &format, nullptr, &tw, &th);
-    SDL_BlendMode blend = SDL_BLENDMODE_NONE;
-    Uint8 mod[4];
-    SDL_GetTextureBlendMode(texture, &blend);
-    SDL_GetTextureColorMod(texture, &mod[0], &mod[1], &mod[2]);
-    SDL_GetTextureAlphaMod(texture, &mod[3]);
-    SDL_Texture* target = SDL_GetRenderTarget(m_Renderer);
-
-    // The texture's pixels, read back through a copy of the same format (an exact copy).
-    SDL_Surface* pixels = SDL_CreateRGBSurfaceWithFormat(0, tw, th, 32, format);
-    SDL_Texture* read = SDL_CreateTexture(m_Renderer, format, SDL_TEXTUREACCESS_TARGET, tw, th);
-    bool ok = pixels && read && SDL_SetRenderTarget(m_Renderer, read) == 0;
+bool ReadTexturePixels(SDL_Renderer* renderer, SDL_Texture* texture, Uint32 format, void* pixels,
+                       int pitch) {
+    int w = 0, h = 0;
+    if (SDL_QueryTexture(texture, nullptr, nullptr, &w, &h) != 0) {
+        return false;
+    }
+    SDL_Texture* read = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_TARGET, w, h);
+    SDL_Texture* target = SDL_GetRenderTarget(renderer);
+    bool ok = read && SDL_SetRenderTarget(renderer, read) == 0;
     if (ok) {
+        SDL_BlendMode blend = SDL_BLENDMODE_NONE;
+        Uint8 mod[4];
+        SDL_GetTextureBlendMode(texture, &blend);
+        SDL_GetTextureColorMod(texture, &mod[0], &mod[1], &mod[2]);
+        SDL_GetTextureAlphaMod(texture, &mod[3]);
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
         SDL_SetTextureColorMod(texture, 255, 255, 255);
         SDL_SetTextureAlphaMod(texture, 255);
-        ok = SDL_RenderCopy(m_Renderer, texture, nullptr, nullptr) == 0 &&
-             SDL_RenderReadPixels(m_Renderer, nullptr, format, pixels->pixels, pixels->pitch) == 0;
-        SDL_SetRenderTarget(m_Renderer, target);
+        ok = SDL_RenderCopy(renderer, texture, nullptr, nullptr) == 0 &&
+             SDL_RenderReadPixels(renderer, nullptr, format, pixels, pitch) == 0;
+        SDL_SetRenderTarget(renderer, target);
         SDL_SetTextureBlendMode(texture, blend);
         SDL_SetTextureColorMod(texture, mod[0], mod[1], mod[2]);
         SDL_SetTextureAlphaMod(texture, mod[3]);
@@ -154,6 +153,17 @@ SDL_Texture* ScaledTextures::Make(SDL_Texture* texture, const SDL_Rect& src, int
     if (read) {
         SDL_DestroyTexture(read);
     }
+    return ok;
+}
+
+SDL_Texture* ScaledTextures::Make(SDL_Texture* texture, const SDL_Rect& src, int w, int h) {
+    Uint32 format = 0;
+    int tw = 0, th = 0;
+    SDL_QueryTexture(texture, &format, nullptr, &tw, &th);
+    // The texture's pixels in its own format.
+    SDL_Surface* pixels = SDL_CreateRGBSurfaceWithFormat(0, tw, th, 32, format);
+    const bool ok =
+        pixels && ReadTexturePixels(m_Renderer, texture, format, pixels->pixels, pixels->pitch);
 
     // Scaled the way the renderer scales a turned copy: unblended, nearest pixel, into a new
     // 32-bit ARGB surface of the drawn size.

@@ -58,4 +58,10 @@ private:
     std::vector<Entry> m_Entries;
 };
 
+// Reads a texture's pixels back exactly, in `format`, through an unblended copy into a render
+// target of its size; the texture's blend mode and modulation and the render target are left as
+// they were (the target's clip rectangle is not).
+bool ReadTexturePixels(SDL_Renderer* renderer, SDL_Texture* texture, Uint32 format, void* pixels,
+                       int pitch);
+
 }  // namespace fw
