@@ -230,12 +230,26 @@ void App::PumpPlatformEvents() {
     }
 }
 
+// Runs fn, and with --frame-stats times it as a part of the frame.
+template <typename Fn>
+void App::Timed(std::string_view part, Fn&& fn) {
+    if (!m_Options.frameStats) {
+        fn();
+        return;
+    }
+    const std::uint64_t t0 = SDL_GetPerformanceCounter();
+    fn();
+    m_FrameStats.AddPart(part, static_cast<double>(SDL_GetPerformanceCounter() - t0) /
+                                   static_cast<double>(SDL_GetPerformanceFrequency()));
+}
+
 void App::RunOneFrame() {
     if (m_Options.frameStats) {
         const std::uint64_t now = SDL_GetPerformanceCounter();
         if (m_LastFrameTicks != 0) {
-            m_FrameStats.Add(static_cast<double>(now - m_LastFrameTicks) /
-                             static_cast<double>(SDL_GetPerformanceFrequency()));
+            m_FrameStats.EndInterval(m_Time.frame,
+                                     static_cast<double>(now - m_LastFrameTicks) /
+                                         static_cast<double>(SDL_GetPerformanceFrequency()));
         }
         m_LastFrameTicks = now;
     }
@@ -247,7 +261,7 @@ void App::RunOneFrame() {
     m_Time.deltaTime = static_cast<float>(kFixedStep * m_TimeScale);
     m_Time.gameTime += m_Time.deltaTime;
 
-    PumpPlatformEvents();
+    Timed("platform events", [this] { PumpPlatformEvents(); });
     m_Input.BeginFrame();
     if (m_Input.WasPressed(InputButton::FullScreen)) {
         m_Input.ConsumePress(InputButton::FullScreen);
@@ -269,7 +283,7 @@ void App::RunOneFrame() {
         if (m_Stages[i].fn) {
             // Copy: the stage may add stages while it runs.
             StageFn fn = m_Stages[i].fn;
-            fn(m_Time);
+            Timed(m_Stages[i].name, [&] { fn(m_Time); });
         }
     }
     if (m_Draw && draw) {
@@ -280,8 +294,10 @@ void App::RunOneFrame() {
         // The frame a screenshot is taken of is always drawn: a window keeps no buffer.
         const bool shot = !m_Options.screenshotFile.empty() && m_Options.frames &&
                           m_Time.frame >= *m_Options.frames;
-        if (m_Draw->Submit(shot)) {
-            m_Backend->Present();
+        bool drawn = false;
+        Timed("draw", [&] { drawn = m_Draw->Submit(shot); });
+        if (drawn) {
+            Timed("present", [this] { m_Backend->Present(); });
         }
     }
     m_Stages.erase(
@@ -326,7 +342,7 @@ int App::Run() {
             next += step;
             auto now = Clock::now();
             if (next > now) {
-                std::this_thread::sleep_until(next);
+                Timed("wait", [&next] { std::this_thread::sleep_until(next); });
             } else if (now - next > std::chrono::milliseconds(250)) {
                 next = now;  // after a stall, do not race to catch up
             }
@@ -350,6 +366,11 @@ int App::Run() {
         }
         std::printf("%s\n", report.c_str());
         Log::Info(report);
+        for (const FrameStats::SlowFrame& f : m_FrameStats.SlowFrames()) {
+            const std::string line = FrameStats::Describe(f);
+            std::printf("%s\n", line.c_str());
+            Log::Info(line);
+        }
     }
     Log::Info("Fruvia stopped after " + std::to_string(m_Time.frame) + " frames.");
     return m_ExitCode;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "framework/app/AppOptions.h"
@@ -111,6 +112,8 @@ public:
 
 private:
     void RunOneFrame();
+    template <typename Fn>
+    void Timed(std::string_view part, Fn&& fn);
     void PumpPlatformEvents();
     double RealSeconds() const;
 

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "framework/render/ScaledTextures.h"
+
 namespace fw {
 
 // Collects a frame's drawing instead of drawing at once, then draws it at the end of the frame
@@ -13,7 +15,10 @@ namespace fw {
 // - a frame identical to the last one drawn is not drawn at all (nothing is presented either);
 // - the leading part of the frame that stayed the same for a while (background, container,
 //   static UI) is kept composed in a texture at the output size and copied in one opaque blit;
-//   only what follows it is drawn again.
+//   only what follows it is drawn again;
+// - on a screen that keeps its pixels between frames (the software renderer's own surface),
+//   only the rectangle the changed draw calls cover is drawn again, clipped to it, when that
+//   is much smaller than the screen (see DrawChanged).
 // The draw calls and the renderer state they use (blend modes, colours, clip, texture
 // modulation) are replayed exactly, so the picture is the same as drawing directly.
 //
@@ -26,6 +31,8 @@ public:
         std::int64_t skipped = 0;           // identical to the last drawn frame, nothing drawn
         std::int64_t fromLayer = 0;         // drawn from the composed layer plus what follows
         std::int64_t layerRebuilds = 0;     // times the composed layer was drawn anew
+        std::int64_t partial = 0;           // drawn only inside the rectangle that changed
+        std::int64_t covered = 0;           // commands dropped under an opaque full-screen one
         std::size_t lastCommands = 0;       // commands of the last frame
         std::size_t lastLayerCommands = 0;  // of which the composed layer held
     };
@@ -99,10 +106,23 @@ private:
     // Records a copy for the renderer's open queue; null when none is open or no texture.
     static Command* RecordCopy(SDL_Renderer* renderer, Kind kind, SDL_Texture* texture,
                                const SDL_Rect* src, const SDL_FRect* dst);
-    bool Same(const Frame& a, std::size_t i, const Frame& b) const;
+    bool Same(const Frame& a, std::size_t i, const Frame& b, std::size_t j) const;
     std::size_t CommonPrefix(const Frame& a, const Frame& b) const;
+    std::size_t CommonSuffix(const Frame& a, const Frame& b, std::size_t prefix) const;
+    // The screen pixels a command can touch, generously; false when it may touch any.
+    bool Bounds(const Frame& f, const Command& c, SDL_Rect& out) const;
+    // Draws the frame inside the rectangle its changed commands cover, over the last frame's
+    // pixels; false (nothing drawn) when that is not worth it or not exact.
+    bool DrawChanged(std::size_t prefix);
+    // Whether a texture's pixels are all opaque (read back once; static textures only).
+    bool Opaque(SDL_Texture* texture, std::uint64_t serial);
+    // Whether the command paints every screen pixel opaquely, whatever was there.
+    bool CoversScreen(const Frame& f, const Command& c);
+    // Drops the commands the last such command paints over.
+    void DropCovered();
     void Replay(const Frame& f, std::size_t from, std::size_t to);
-    void ReplayOne(const Frame& f, const Command& c);
+    // limit: a clip every draw is kept inside besides its own.
+    void ReplayOne(const Frame& f, const Command& c, const SDL_Rect* limit = nullptr);
     bool RebuildLayer(std::size_t count);
     void DropLayer();
 
@@ -127,6 +147,25 @@ private:
     float m_ScaleX = 1.f;
     float m_ScaleY = 1.f;
     std::vector<SDL_Texture*> m_Doomed;
+    // The screen still holds the last frame drawn (a surface of its own, nothing drawn on it
+    // outside the queue since).
+    bool m_KeepsPixels = false;
+    bool m_ScreenTouched = false;  // drawn on directly since the last frame
+    struct Saved {
+        SDL_Rect rect;
+        std::vector<std::uint32_t> pixels;
+    };
+    std::vector<Saved> m_Saved;         // screen pixels under commands drawn whole
+    std::vector<std::uint8_t> m_Marks;  // per command: skipped, drawn clipped or whole
+    SDL_Texture* m_Restore = nullptr;   // puts saved pixels back
+    struct OpaqueTexture {
+        SDL_Texture* texture;
+        std::uint64_t serial;
+        bool opaque;
+    };
+    std::vector<OpaqueTexture> m_Opaque;
+    static std::vector<DrawQueue*> s_Queues;
+    ScaledTextures m_Scaled;
     Stats m_Stats;
 };
 

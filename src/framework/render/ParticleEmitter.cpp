@@ -7,8 +7,8 @@
 
 #include "framework/core/Random.h"
 #include "framework/render/Camera.h"
-#include "framework/render/Shapes.h"
 #include "framework/render/DrawQueue.h"
+#include "framework/render/Shapes.h"
 
 namespace fw {
 

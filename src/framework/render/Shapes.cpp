@@ -40,7 +40,7 @@ void Fan(SDL_Renderer* renderer, Vec2 centre, const Vec2* ring, std::size_t coun
     }
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
     DrawQueue::Geometry(renderer, nullptr, verts.data(), static_cast<int>(verts.size()),
-                       indices.data(), static_cast<int>(indices.size()));
+                        indices.data(), static_cast<int>(indices.size()));
 }
 
 std::vector<Vec2> Ring(Vec2 centre, float radius, int segments) {

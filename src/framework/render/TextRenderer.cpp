@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "framework/render/Font.h"
 #include "framework/render/DrawQueue.h"
+#include "framework/render/Font.h"
 
 namespace fw {
 

@@ -51,4 +51,24 @@ TEST(FrameStats, DescribesInMilliseconds) {
               "33.33 % (1)");
 }
 
+// A late interval keeps what its frame spent the time on (repeated parts added up, the
+// largest named first, tiny ones left out); the parts of an on-time frame are forgotten.
+TEST(FrameStats, LateIntervalsKeepTheirFramesParts) {
+    fw::FrameStats stats;
+    stats.AddPart("logic", 0.004);
+    stats.AddPart("present", 0.002);
+    stats.EndInterval(1, 0.0167);
+    stats.AddPart("logic", 0.003);
+    stats.AddPart("present", 0.021);
+    stats.AddPart("logic", 0.002);
+    stats.AddPart("events", 0.0001);
+    stats.EndInterval(2, 0.0262);
+    stats.EndInterval(3, 0.0201);
+    ASSERT_EQ(stats.SlowFrames().size(), 2u);
+    EXPECT_EQ(stats.Count(), 3u);
+    EXPECT_EQ(fw::FrameStats::Describe(stats.SlowFrames()[0]),
+              "Slow frame 2: 26.2 ms (present 21.0, logic 5.0)");
+    EXPECT_EQ(fw::FrameStats::Describe(stats.SlowFrames()[1]), "Slow frame 3: 20.1 ms");
+}
+
 }  // namespace

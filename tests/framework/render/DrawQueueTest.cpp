@@ -85,11 +85,15 @@ void DrawScene(SDL_Renderer* r, const Screen& s, int frame, bool moving) {
     SDL_SetRenderDrawColor(r, 10, 200, 30, 90);
     const SDL_FRect bar{0.f, 140.f, 120.f, 20.f};
     fw::DrawQueue::FillRect(r, &bar);
+    // Still things over the sprite's path whose pixels move when they are clipped: an
+    // unturned scaled copy (a plain scaled blit) and a triangle.
+    const SDL_FRect band{2.5f, 56.f, 113.f, 7.f};
+    fw::DrawQueue::CopyEx(r, s.background, nullptr, &band, 0.0, nullptr, SDL_FLIP_NONE);
     const SDL_Color c{255, 255, 255, 140};
-    const SDL_Vertex fan[3] = {{{60.f, 100.f}, c, {0.f, 0.f}},
-                               {{90.f, 130.f}, c, {1.f, 0.f}},
-                               {{40.f, 150.f}, c, {1.f, 1.f}}};
-    fw::DrawQueue::Geometry(r, s.sprite, fan, 3, nullptr, 0);
+    const SDL_Vertex fan[3] = {{{60.f, 40.f}, c, {0.f, 0.f}},
+                               {{115.f, 70.f}, c, {1.f, 0.f}},
+                               {{70.f, 90.f}, c, {1.f, 1.f}}};
+    fw::DrawQueue::Geometry(r, s.panel, fan, 3, nullptr, 0);
 }
 
 void DrawDirect(const Screen& s, int frame, bool moving) {
@@ -100,7 +104,8 @@ void DrawDirect(const Screen& s, int frame, bool moving) {
 
 // Queued frames, with the composed layer, look exactly like frames drawn directly, while the
 // lower part stays and the top moves, while nothing moves, and after the lower part changes
-// (frame 50).
+// (frame 50). The moving sprite is redrawn only around itself (the screen keeps its pixels),
+// from a copy of its texture scaled once, under still draws that must be drawn whole.
 TEST(DrawQueue, QueuedFramesMatchDirectDrawingPixelForPixel) {
     Screen direct;
     Screen queued;
@@ -116,6 +121,28 @@ TEST(DrawQueue, QueuedFramesMatchDirectDrawingPixelForPixel) {
     const fw::DrawQueue::Stats& stats = queue.GetStats();
     EXPECT_GT(stats.fromLayer, 20);  // the still background and panel were composed once
     EXPECT_GE(stats.skipped, 14);    // frames 31..44 equal frame 30
+    EXPECT_GT(stats.partial, 15);
+}
+
+// Something drawn straight onto the screen between two frames (no queue open) is gone in the
+// next frame, although that one changes only a small rectangle elsewhere.
+TEST(DrawQueue, DrawingOutsideTheQueueMakesTheNextFrameWhole) {
+    Screen direct;
+    Screen queued;
+    fw::DrawQueue queue(queued.renderer, SDL_PIXELFORMAT_RGBA32);
+    for (int frame = 0; frame < 30; ++frame) {
+        queue.Begin({30, 20, 10, 255});
+        DrawScene(queued.renderer, queued, frame, true);
+        queue.Submit(false);
+        if (frame == 28) {
+            SDL_SetRenderDrawColor(queued.renderer, 255, 0, 255, 255);
+            const SDL_FRect stray{0.f, 100.f, 120.f, 40.f};
+            fw::DrawQueue::FillRect(queued.renderer, &stray);
+        }
+    }
+    DrawDirect(direct, 29, true);
+    EXPECT_EQ(direct.Pixels(), queued.Pixels());
+    EXPECT_GT(queue.GetStats().partial, 0);
 }
 
 // A scaled screen (a letterboxed window) is drawn directly: a layer would be drawn unscaled.
@@ -133,6 +160,53 @@ TEST(DrawQueue, ScaledScreenKeepsNoLayerAndStillMatches) {
         ASSERT_EQ(direct.Pixels(), queued.Pixels()) << "frame " << frame;
     }
     EXPECT_EQ(queue.GetStats().fromLayer, 0);
+}
+
+// Whatever lies under an opaque picture over the whole screen is not drawn (a loading screen
+// over the home screen); a picture with one translucent pixel, drawn translucent, or leaving a
+// pixel row uncovered hides nothing. Every frame still matches drawing directly.
+TEST(DrawQueue, DropsWhatAnOpaqueFullScreenPictureHides) {
+    struct Case {
+        const char* what;
+        bool holeInPicture;
+        Uint8 alpha;
+        float top;
+        bool dropped;
+    };
+    const Case cases[] = {
+        {"opaque over all", false, 255, 0.f, true},
+        {"one translucent pixel", true, 255, 0.f, false},
+        {"drawn translucent", false, 254, 0.f, false},
+        {"a row left uncovered", false, 255, 1.f, false},
+    };
+    for (const Case& c : cases) {
+        Screen direct;
+        Screen queued;
+        auto cover = [&c](Screen& s) {
+            return s.Make(31, 47, [&c](int x, int y) {
+                const bool hole = c.holeInPicture && x == 30 && y == 46;
+                return SDL_Color{Uint8(x * 8), Uint8(y * 5), 77, Uint8(hole ? 254 : 255)};
+            });
+        };
+        SDL_Texture* directCover = cover(direct);
+        SDL_Texture* queuedCover = cover(queued);
+        fw::DrawQueue queue(queued.renderer, SDL_PIXELFORMAT_RGBA32);
+        for (int frame = 0; frame < 3; ++frame) {
+            const SDL_FRect all{-0.5f, c.top, kW + 1.f, kH + 1.f};
+            DrawDirect(direct, frame, true);
+            SDL_SetTextureAlphaMod(directCover, c.alpha);
+            SDL_RenderCopyF(direct.renderer, directCover, nullptr, &all);
+            queue.Begin({30, 20, 10, 255});
+            DrawScene(queued.renderer, queued, frame, true);
+            SDL_SetTextureAlphaMod(queuedCover, c.alpha);
+            fw::DrawQueue::Copy(queued.renderer, queuedCover, nullptr, &all);
+            queue.Submit(false);
+            ASSERT_EQ(direct.Pixels(), queued.Pixels()) << c.what << ", frame " << frame;
+        }
+        EXPECT_EQ(queue.GetStats().covered > 0, c.dropped) << c.what;
+        SDL_DestroyTexture(directCover);
+        SDL_DestroyTexture(queuedCover);
+    }
 }
 
 TEST(DrawQueue, SkipsOnlyFramesEqualToTheLastOneDrawn) {
