@@ -296,6 +296,12 @@ void GameForm::UpdateKeySteer(const fw::FrameTime& time, bool canMove) {
     if (!app || !app->HasBackend()) {
         return;
     }
+    const bool canSteer = canMove && !isHummerState;
+    const PlayerService* player = FormServices::Player();
+    const bool tiltActive = player && player->IsShakeState();
+    if (!m_KeySteer.HasWork(app->GetInput(), canSteer, tiltActive)) {
+        return;  // most frames: no key is steering, so the frame is not worked out
+    }
     const fw::Vec2 screen = app->GetBackend().OutputSize();
     KeySteer::Frame frame;
     frame.start = FruitBornScreenPosition().value_or(fw::Vec2{screen.x * 0.5f, screen.y * 0.25f});
@@ -310,9 +316,8 @@ void GameForm::UpdateKeySteer(const fw::FrameTime& time, bool canMove) {
     }
     frame.screenWidth = screen.x;
     frame.seconds = time.deltaTime;
-    frame.canSteer = canMove && !isHummerState;
-    const PlayerService* player = FormServices::Player();
-    frame.tiltActive = player && player->IsShakeState();
+    frame.canSteer = canSteer;
+    frame.tiltActive = tiltActive;
     m_KeySteer.Update(app->GetInput(), frame);
 }
 

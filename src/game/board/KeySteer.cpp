@@ -6,6 +6,16 @@
 
 namespace tavrik {
 
+bool KeySteer::HasWork(const fw::Input& input, bool canSteer, bool tiltActive) const {
+    if (m_Down) {
+        return true;
+    }
+    if (!canSteer || input.HasTouch() || input.IsCaptured()) {
+        return false;
+    }
+    return input.SteerAxis(!tiltActive) != 0.f || input.WasPressed(fw::InputButton::Submit);
+}
+
 void KeySteer::Update(fw::Input& input, const Frame& frame) {
     using Kind = fw::RawTouchEvent::Kind;
     if (!frame.canSteer) {

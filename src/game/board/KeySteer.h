@@ -38,6 +38,9 @@ public:
     // Reads this frame's keys and moves the finger; with canSteer false a finger that is down
     // is lifted (the screen has ended the steering itself).
     void Update(fw::Input& input, const Frame& frame);
+    // False when Update would do nothing this frame (no key steering, none starting), so the
+    // caller can skip working out the frame.
+    bool HasWork(const fw::Input& input, bool canSteer, bool tiltActive) const;
     bool IsDown() const { return m_Down; }
     // Screen x of the finger while it is down.
     float X() const { return m_X; }

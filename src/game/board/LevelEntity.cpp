@@ -87,6 +87,15 @@ float BoxTopY(const fw::BoxCollider2D& box) {
     return centre.y + 0.5f * box.Size().y * std::fabs(node->WorldScale().y);
 }
 
+// The newest change stamp of a node and its parents: whatever its world transform depends on.
+std::uint64_t NewestChange(const fw::Node* node) {
+    std::uint64_t newest = 0;
+    for (; node != nullptr; node = node->Parent()) {
+        newest = std::max(newest, node->ChangeStamp());
+    }
+    return newest;
+}
+
 const fw::BoxCollider2D* ChildBox(const fw::Node& root, std::string_view path) {
     const fw::Node* node = root.Find(path);
     return node != nullptr ? node->GetComponent<fw::BoxCollider2D>() : nullptr;
@@ -121,12 +130,22 @@ std::vector<FruitEntity*> LevelEntity::Fruits() const {
 }
 
 FruitEntity* LevelEntity::WaitingFruit() const {
+    // One fruit waits at a time and it is asked for several times a frame: the one found last
+    // is checked first (still shown, still on the board, still waiting) before the board is
+    // searched, which looks every fruit up.
+    if (FruitEntity* fruit = m_WaitingHint.Get();
+        fruit != nullptr && fruit->IsWaitingToDrop() &&
+        std::find(m_Fruits.begin(), m_Fruits.end(), m_WaitingHint) != m_Fruits.end()) {
+        return fruit;
+    }
     for (const FruitRef& ref : m_Fruits) {
         FruitEntity* fruit = ref.Get();
         if (fruit != nullptr && fruit->IsWaitingToDrop()) {
+            m_WaitingHint = ref;
             return fruit;
         }
     }
+    m_WaitingHint = {};
     return nullptr;
 }
 
@@ -695,6 +714,14 @@ void LevelEntity::UpdateDropGuide() {
         m_DropGuide->SetActive(false);
         return;
     }
+    const FruitRef ref(waiting);
+    const std::uint64_t stamp =
+        std::max({NewestChange(waiting->GetNode()), NewestChange(m_DropGuide),
+                  NewestChange(m_Floor != nullptr ? m_Floor->GetNode() : nullptr)});
+    if (ref == m_DropGuideFruit && stamp == m_DropGuideStamp && m_DropGuide->ActiveSelf()) {
+        return;  // nothing it is placed from moved
+    }
+    m_DropGuideFruit = ref;
     const fw::Vec3 p = waiting->GetNode()->WorldPosition();
     const float top = p.y - waiting->FullRadius();
     const float floor = InnerBounds().z;
@@ -703,6 +730,9 @@ void LevelEntity::UpdateDropGuide() {
         m_DropGuideSprite->SetSize({m_DropGuideWidth, std::max(0.f, top - floor)});
     }
     m_DropGuide->SetActive(true);
+    // Placing the guide may have been a change itself; what it was placed from is kept as of now.
+    m_DropGuideStamp = std::max({NewestChange(waiting->GetNode()), NewestChange(m_DropGuide),
+                                 NewestChange(m_Floor != nullptr ? m_Floor->GetNode() : nullptr)});
 }
 
 }  // namespace tavrik

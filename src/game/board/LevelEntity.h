@@ -133,10 +133,15 @@ private:
     fw::Node* m_BornMarker = nullptr;
     fw::Node* m_DropGuide = nullptr;
     fw::SpriteRenderer* m_DropGuideSprite = nullptr;
+    mutable FruitRef m_WaitingHint;                 // the waiting fruit found last (WaitingFruit)
     const fw::BoxCollider2D* m_WallLeft = nullptr;  // the container's sides, found at init
     const fw::BoxCollider2D* m_WallRight = nullptr;
     const fw::BoxCollider2D* m_Floor = nullptr;
     float m_DropGuideWidth = 0.1f;  // world units
+    // What the drop guide was last placed from: the fruit, and the newest change of the fruit,
+    // the guide, the floor or any of their parents. Unchanged, the guide stays as it is.
+    FruitRef m_DropGuideFruit;
+    std::uint64_t m_DropGuideStamp = 0;
     // Where the ladder-moved parts start (restored on every show; the instance is pooled).
     fw::Vec3 m_FinalWarningLineHome;
     fw::Vec2 m_WarningZoneOffset;
