@@ -3,6 +3,10 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <cctype>
 #include <fstream>
@@ -334,6 +338,15 @@ bool ResourceComponent::CancelLoad(int handle) {
 
 void ResourceComponent::Update(const FrameTime& time) {
     ++m_UpdateCount;
+    if (m_TrimPending) {
+        m_TrimPending = false;
+#if defined(__GLIBC__)
+        // glibc keeps freed blocks resident and, once a big block was freed, serves the next
+        // big ones from its heap too: without this a long session grows by every big picture
+        // it showed and let go.
+        malloc_trim(0);
+#endif
+    }
     const std::int64_t now = m_App ? time.frame : m_UpdateCount;
     // One at a time: a callback may queue new loads (which wait for the next frame) or cancel
     // loads that are ready now.
@@ -409,6 +422,7 @@ bool ResourceComponent::ReleaseTexture(std::string_view logicalPath) {
     std::erase_if(m_TexturesByLogical,
                   [texture](const auto& entry) { return entry.second == texture; });
     DrawQueue::DestroyTexture(texture);
+    m_TrimPending = true;
     return true;
 }
 

@@ -160,6 +160,9 @@ private:
     std::unordered_map<std::string, std::string> m_Texts;
     std::vector<Request> m_Pending;
     int m_NextHandle = 1;
+    // A released picture's memory is handed back to the system on the next update, once the
+    // frame that may still have drawn it is over.
+    bool m_TrimPending = false;
     std::int64_t m_UpdateCount = 0;  // frame stand-in when no app is attached
     ResourceLoadCounts m_Counts;
     std::vector<std::uint32_t> m_TextureFormats;  // the renderer's, best first
