@@ -343,7 +343,8 @@ void ResourceComponent::Update(const FrameTime& time) {
 #if defined(__GLIBC__)
         // glibc keeps freed blocks resident and, once a big block was freed, serves the next
         // big ones from its heap too: without this a long session grows by every big picture
-        // it showed and let go.
+        // it showed and let go, and by what each screen it closed had used. About a
+        // millisecond, on the frame after a screen closed.
         malloc_trim(0);
 #endif
     }

@@ -116,6 +116,9 @@ public:
     // longer needs it, for big pictures shown once in a while. Pointers to it become invalid; a
     // later load decodes the file again. False when it was not cached.
     bool ReleaseTexture(std::string_view logicalPath);
+    // Memory freed since (a screen closed, a picture released) goes back to the system on the
+    // next update; freed blocks otherwise stay resident in the allocator's heap.
+    void RequestTrim() { m_TrimPending = true; }
     // Frees every cached texture, font and text. Pointers handed out before become invalid.
     void ClearCache();
     std::size_t CachedTextureCount() const { return m_Textures.size(); }

@@ -9,6 +9,7 @@
 #include "framework/app/App.h"
 #include "framework/event/EventComponent.h"
 #include "framework/log/Log.h"
+#include "framework/render/DrawQueue.h"
 #include "framework/render/Font.h"
 #include "framework/render/RenderSystem.h"
 #include "framework/resource/ResourceComponent.h"
@@ -26,7 +27,6 @@
 #include "framework/ui/UiLayoutSource.h"
 #include "framework/ui/UiPainter.h"
 #include "framework/ui/UiParticleSystem.h"
-#include "framework/render/DrawQueue.h"
 
 namespace fw {
 
@@ -378,6 +378,7 @@ void UIComponent::CloseUIForm(UIFormLogic& form, std::any userData) {
     m_App.Event().Fire<CloseUIFormCompleteEventArgs>(this, form.SerialId(), form.UIFormAssetName(),
                                                      group.Name(), std::move(userData));
     m_Recycle.push_back(&form);
+    m_Resources.RequestTrim();  // what the screen freed goes back to the system
 }
 
 void UIComponent::CloseAllLoadedUIForms(std::any userData) {
