@@ -338,6 +338,12 @@ bool ResourceComponent::CancelLoad(int handle) {
 
 void ResourceComponent::Update(const FrameTime& time) {
     ++m_UpdateCount;
+    // A game frees what it used in between (effects, texts, the driver's buffers) too: once a
+    // minute of real time the heap is trimmed as well.
+    if (time.realTime >= m_NextTrim) {
+        m_NextTrim = time.realTime + 60.0;
+        m_TrimPending = true;
+    }
     if (m_TrimPending) {
         m_TrimPending = false;
 #if defined(__GLIBC__)

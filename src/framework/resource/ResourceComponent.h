@@ -166,6 +166,7 @@ private:
     // A released picture's memory is handed back to the system on the next update, once the
     // frame that may still have drawn it is over.
     bool m_TrimPending = false;
+    double m_NextTrim = 60.0;        // real time of the next periodic trim
     std::int64_t m_UpdateCount = 0;  // frame stand-in when no app is attached
     ResourceLoadCounts m_Counts;
     std::vector<std::uint32_t> m_TextureFormats;  // the renderer's, best first
