@@ -893,9 +893,7 @@ void PhysicsWorld::SyncBodies() {
                 info = &parents[slot];
                 *info = ParentInfo{};
                 info->parent = parent;
-                for (const Node* n = parent; n; n = n->Parent()) {
-                    info->chainStamp = std::max(info->chainStamp, n->ChangeStamp());
-                }
+                info->chainStamp = parent ? parent->ChainChangeStamp() : 0;
             }
             last = info;
             if (!EntryChanged(e, info->chainStamp)) {

@@ -169,6 +169,14 @@ public:
     // above a clock value read earlier has the same world transform and layer as then (the
     // physics world syncs only the bodies whose nodes changed so).
     std::uint64_t ChangeStamp() const { return m_ChangeStamp; }
+    // The newest stamp of this node and its parents: whatever its world transform depends on.
+    std::uint64_t ChainChangeStamp() const {
+        std::uint64_t newest = 0;
+        for (const Node* n = this; n != nullptr; n = n->m_Parent) {
+            newest = newest > n->m_ChangeStamp ? newest : n->m_ChangeStamp;
+        }
+        return newest;
+    }
     static std::uint64_t ChangeClock() { return s_ChangeClock; }
 
     // World transform (composed through the parents).

@@ -87,15 +87,6 @@ float BoxTopY(const fw::BoxCollider2D& box) {
     return centre.y + 0.5f * box.Size().y * std::fabs(node->WorldScale().y);
 }
 
-// The newest change stamp of a node and its parents: whatever its world transform depends on.
-std::uint64_t NewestChange(const fw::Node* node) {
-    std::uint64_t newest = 0;
-    for (; node != nullptr; node = node->Parent()) {
-        newest = std::max(newest, node->ChangeStamp());
-    }
-    return newest;
-}
-
 const fw::BoxCollider2D* ChildBox(const fw::Node& root, std::string_view path) {
     const fw::Node* node = root.Find(path);
     return node != nullptr ? node->GetComponent<fw::BoxCollider2D>() : nullptr;
@@ -705,6 +696,12 @@ void LevelEntity::OnUpdate(const fw::FrameTime& time) {
     UpdateDropGuide();
 }
 
+std::uint64_t LevelEntity::DropGuideInputsStamp(const FruitEntity& waiting) const {
+    const fw::Node* floor = m_Floor != nullptr ? m_Floor->GetNode() : nullptr;
+    return std::max({waiting.GetNode()->ChainChangeStamp(), m_DropGuide->ChainChangeStamp(),
+                     floor != nullptr ? floor->ChainChangeStamp() : 0});
+}
+
 void LevelEntity::UpdateDropGuide() {
     if (m_DropGuide == nullptr) {
         return;
@@ -715,9 +712,7 @@ void LevelEntity::UpdateDropGuide() {
         return;
     }
     const FruitRef ref(waiting);
-    const std::uint64_t stamp =
-        std::max({NewestChange(waiting->GetNode()), NewestChange(m_DropGuide),
-                  NewestChange(m_Floor != nullptr ? m_Floor->GetNode() : nullptr)});
+    const std::uint64_t stamp = DropGuideInputsStamp(*waiting);
     if (ref == m_DropGuideFruit && stamp == m_DropGuideStamp && m_DropGuide->ActiveSelf()) {
         return;  // nothing it is placed from moved
     }
@@ -731,8 +726,7 @@ void LevelEntity::UpdateDropGuide() {
     }
     m_DropGuide->SetActive(true);
     // Placing the guide may have been a change itself; what it was placed from is kept as of now.
-    m_DropGuideStamp = std::max({NewestChange(waiting->GetNode()), NewestChange(m_DropGuide),
-                                 NewestChange(m_Floor != nullptr ? m_Floor->GetNode() : nullptr)});
+    m_DropGuideStamp = DropGuideInputsStamp(*waiting);
 }
 
 }  // namespace tavrik

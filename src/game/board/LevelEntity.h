@@ -124,6 +124,8 @@ private:
     std::int32_t OpeningFruit(std::size_t index);
     std::int32_t DrawFruit(std::int32_t fallback);
     void UpdateDropGuide();
+    // The newest change of what the drop guide is placed from (fruit, guide, floor, parents).
+    std::uint64_t DropGuideInputsStamp(const FruitEntity& waiting) const;
     void ShowBornFruit(std::int32_t fruitId, bool first);
 
     // Components of the template.
