@@ -4,6 +4,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "framework/core/Vector.h"
@@ -24,27 +25,27 @@ public:
 
     // Typed reads. A missing key yields the fallback; a key holding another type is an error
     // naming the key (a programming fault, not a data fault).
-    bool GetBool(const std::string& key, bool fallback = false) const {
+    bool GetBool(std::string_view key, bool fallback = false) const {
         return Get<bool>(key, fallback);
     }
-    int GetInt(const std::string& key, int fallback = 0) const { return Get<int>(key, fallback); }
-    float GetFloat(const std::string& key, float fallback = 0.f) const {
+    int GetInt(std::string_view key, int fallback = 0) const { return Get<int>(key, fallback); }
+    float GetFloat(std::string_view key, float fallback = 0.f) const {
         return Get<float>(key, fallback);
     }
-    Vec3 GetVector3(const std::string& key, Vec3 fallback = {}) const {
+    Vec3 GetVector3(std::string_view key, Vec3 fallback = {}) const {
         return Get<Vec3>(key, fallback);
     }
-    std::string GetString(const std::string& key, const std::string& fallback = {}) const {
+    std::string GetString(std::string_view key, const std::string& fallback = {}) const {
         return Get<std::string>(key, fallback);
     }
 
-    bool Has(const std::string& key) const { return m_Values.count(key) != 0; }
+    bool Has(std::string_view key) const { return m_Values.find(key) != m_Values.end(); }
     void Remove(const std::string& key) { m_Values.erase(key); }
     void Clear() { m_Values.clear(); }
 
 private:
     template <typename T>
-    T Get(const std::string& key, const T& fallback) const {
+    T Get(std::string_view key, const T& fallback) const {
         auto it = m_Values.find(key);
         if (it == m_Values.end()) {
             return fallback;
@@ -52,10 +53,13 @@ private:
         if (const T* v = std::get_if<T>(&it->second)) {
             return *v;
         }
-        throw std::logic_error("Data node '" + key + "' holds a value of another type.");
+        std::string message = "Data node '";
+        message.append(key).append("' holds a value of another type.");
+        throw std::logic_error(message);
     }
 
-    std::map<std::string, Value> m_Values;
+    // Transparent: reads by a key literal build no string.
+    std::map<std::string, Value, std::less<>> m_Values;
 };
 
 }  // namespace fw

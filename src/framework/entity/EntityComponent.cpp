@@ -74,6 +74,7 @@ bool EntityComponent::AddEntityGroup(const std::string& name, const EntityGroupD
                                " cannot be added: the entity root node is gone.");
     }
     m_Groups.push_back(std::make_unique<EntityGroup>(name, def, *root));
+    ++m_MembersVersion;
     m_Groups.back()->m_LastSweep = m_App.Time().realTime;
     return true;
 }
@@ -323,6 +324,7 @@ void EntityComponent::InternalHide(EntityLogic& entity, const std::any& userData
     }
     if (entity.m_Group) {
         EraseValue(entity.m_Group->m_Entities, &entity);
+        ++m_MembersVersion;
     }
     if (!m_ShuttingDown) {
         m_App.Event().Fire<HideEntityCompleteEventArgs>(
@@ -563,6 +565,7 @@ void EntityComponent::CompleteLoad(PendingShow request, const FrameTime& t) {
     }
     m_Loaded[request.entityId] = logic;
     group.m_Entities.push_back(logic);
+    ++m_MembersVersion;
     placed->SetActive(true);
     logic->OnShow(request.userData);
     if (placed && logic->m_Status == EntityLogic::Status::Showing) {
@@ -574,29 +577,38 @@ void EntityComponent::CompleteLoad(PendingShow request, const FrameTime& t) {
 }
 
 void EntityComponent::UpdateEntities(const FrameTime& t) {
-    // Over a snapshot (kept to reuse its memory; an update nested in an update gets its own).
+    // Over a snapshot, kept from frame to frame while no entity joined or left a group (an
+    // update nested in an update takes its own).
     std::vector<UpdateEntry> snapshot = std::move(m_UpdateSnapshot);
-    snapshot.clear();
-    for (const auto& g : m_Groups) {
-        for (EntityLogic* e : g->m_Entities) {
-            snapshot.push_back({e, e->Id(), e->ShowSerial(), m_Forgotten});
+    const bool reuse = m_SnapshotVersion == m_MembersVersion;
+    m_SnapshotVersion = ~0ull;
+    const std::uint64_t version = m_MembersVersion;
+    if (!reuse) {
+        snapshot.clear();
+        for (const auto& g : m_Groups) {
+            for (EntityLogic* e : g->m_Entities) {
+                snapshot.push_back({e, e->Id(), e->ShowSerial()});
+            }
         }
     }
+    const std::uint64_t forgottenAtStart = m_Forgotten;
     for (const UpdateEntry& entry : snapshot) {
         // Until something is hidden or destroyed every logic of the snapshot is alive and shown;
         // after that, compare pointers before touching one: it may be gone.
-        if (m_Forgotten != entry.forgottenAtStart) {
+        if (m_Forgotten != forgottenAtStart) {
             auto it = m_Loaded.find(entry.id);
             if (it == m_Loaded.end() || it->second != entry.logic) {
                 continue;
             }
         }
-        if (entry.logic->m_ShowSerial == entry.serial &&
-            entry.logic->m_Status == EntityLogic::Status::Shown) {
+        const EntityLogic& logic = *entry.logic;
+        if (logic.m_FrameUpdates && logic.m_ShowSerial == entry.serial &&
+            logic.m_Status == EntityLogic::Status::Shown) {
             entry.logic->OnUpdate(t);
         }
     }
     m_UpdateSnapshot = std::move(snapshot);
+    m_SnapshotVersion = version;
 }
 
 void EntityComponent::FlushRecycle(double now) {
@@ -662,6 +674,7 @@ void EntityComponent::OnLogicDestroyed(EntityLogic& entity) {
         }
         if (entity.m_Group) {
             EraseValue(entity.m_Group->m_Entities, &entity);
+            ++m_MembersVersion;
         }
         if (entity.m_Parent) {
             EraseValue(entity.m_Parent->m_Children, &entity);

@@ -149,7 +149,6 @@ private:
         EntityLogic* logic;
         int id;
         std::int64_t serial;
-        std::uint64_t forgottenAtStart;  // m_Forgotten when the snapshot was taken
     };
 
     void Update(const FrameTime& t);
@@ -191,6 +190,10 @@ private:
     // snapshot against m_Loaded only once this moved.
     std::uint64_t m_Forgotten = 0;
     std::vector<UpdateEntry> m_UpdateSnapshot;
+    // Grows whenever an entity joins or leaves a group's list: the update loop's snapshot (the
+    // shown entities in order, with their ids and show serials) is taken again only then.
+    std::uint64_t m_MembersVersion = 0;
+    std::uint64_t m_SnapshotVersion = ~0ull;  // m_MembersVersion m_UpdateSnapshot was taken at
 };
 
 }  // namespace fw

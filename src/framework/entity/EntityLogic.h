@@ -64,8 +64,14 @@ protected:
     virtual void OnHide(bool /*isShutdown*/, const std::any& /*userData*/) {}
     // When the hidden instance enters the pool.
     virtual void OnRecycle() {}
-    // Once per frame while shown (game time; deltaTime is 0 while the game is paused).
+    // Once per frame while shown (game time; deltaTime is 0 while the game is paused), unless
+    // the logic said it has nothing to do per frame.
     virtual void OnUpdate(const FrameTime& /*time*/) {}
+    // Whether OnUpdate is called (true unless set otherwise; kept across shows). A logic whose
+    // OnUpdate would return at once in its present state (a fruit at rest in the pile) switches
+    // it off, and on again as soon as that state changes: the flag is read at the entity's
+    // turn in the frame's loop, so the calls that do something stay the same and in order.
+    void SetFrameUpdates(bool on) { m_FrameUpdates = on; }
     // On the parent: child was attached under parentNode (this entity's root or a node below).
     virtual void OnAttached(EntityLogic& /*child*/, Node& /*parentNode*/,
                             const std::any& /*userData*/) {}
@@ -89,6 +95,7 @@ private:
     EntityComponent* m_Owner = nullptr;
     Status m_Status = Status::New;
     std::int64_t m_ShowSerial = 0;
+    bool m_FrameUpdates = true;
     EntityLogic* m_Parent = nullptr;
     std::vector<EntityLogic*> m_Children;
     std::type_index m_Type = typeid(void);

@@ -41,6 +41,8 @@ struct Collider2DDef {
 // disabled or its node inactive, it has no Box2D fixtures and takes part in nothing.
 class Collider2D : public Component {
 public:
+    // The world rebuilds shapes and filters when the node, a parent or its layer changes.
+    static constexpr bool kWatchesTransform = true;
     explicit Collider2D(const Collider2DDef& def = {});
     ~Collider2D() override;
     Collider2D(const Collider2D&) = delete;

@@ -862,9 +862,9 @@ void PhysicsWorld::SyncBodies() {
         }
     }
     // Only bodies whose nodes someone else changed since they were synced follow them; when no
-    // node anywhere changed since the last step, none has to be looked at.
-    const std::uint64_t clock = Node::ChangeClock();
-    if (clock != m_SyncedClock) {
+    // node holding a body or collider (on it or below it) changed since the last step, none has
+    // to be looked at, however many other nodes (a tweened button) did.
+    if (Node::WatchedChangeClock() != m_SyncedClock) {
         // Bodies share few parents (a board's fruits, a level's walls): a small cache keeps
         // the newest stamp up each parent's chain, and its world frame once one is needed.
         struct ParentInfo {
@@ -914,7 +914,7 @@ void PhysicsWorld::SyncBodies() {
         }
     }
     m_Rehome.clear();
-    m_ClockAfterSync = Node::ChangeClock();
+    m_ClockAfterSync = Node::WatchedChangeClock();
 }
 
 void PhysicsWorld::SyncFromNodes(float dt) {
@@ -940,7 +940,7 @@ void PhysicsWorld::SyncToNodes() {
     // Between the sync before the step and here nothing but Box2D ran. The world's own writes
     // below may move the parents of other bodies or colliders, so a step that wrote a node
     // leaves the next sync to look at each body's stamps.
-    const bool clean = Node::ChangeClock() == m_ClockAfterSync;
+    const bool clean = Node::WatchedChangeClock() == m_ClockAfterSync;
     bool wrote = false;
     for (BodyEntry* e : m_Moves) {
         b2Body* b = e->body;
@@ -985,7 +985,7 @@ void PhysicsWorld::SyncToNodes() {
         wrote = true;
     }
     m_AwakeBodies = awake;
-    m_SyncedClock = clean && !wrote ? Node::ChangeClock() : ~0ull;
+    m_SyncedClock = clean && !wrote ? Node::WatchedChangeClock() : ~0ull;
 }
 
 }  // namespace fw

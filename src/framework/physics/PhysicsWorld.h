@@ -226,8 +226,9 @@ private:
     std::int64_t m_StepIndex = 0;
     bool m_PairsEnded = false;      // some pair ended since the last compaction
     std::size_t m_AwakeBodies = 0;  // dynamic or kinematic bodies awake after the last step
-    // Node::ChangeClock() after the last step's own writes, when nothing else had changed a
-    // node since the bodies were synced before it: no node changed while the clock stays.
+    // Node::WatchedChangeClock() after the last step's own writes, when nothing else had changed
+    // a body's or collider's node since the bodies were synced before it: none of them changed
+    // while the clock stays.
     std::uint64_t m_SyncedClock = ~0ull;
     std::uint64_t m_ClockAfterSync = ~0ull;
     bool m_InStep = false;

@@ -40,6 +40,8 @@ struct Rigidbody2DDef {
 // the body is moved to it before the next step. Setters work with or without a world.
 class Rigidbody2D : public Component {
 public:
+    // The world moves the body when game code moves the node or a parent.
+    static constexpr bool kWatchesTransform = true;
     explicit Rigidbody2D(const Rigidbody2DDef& def = {});
     ~Rigidbody2D() override;
     Rigidbody2D(const Rigidbody2D&) = delete;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
+#include <vector>
 
 namespace fw {
 
@@ -13,6 +14,21 @@ constexpr float kDegToRad = 3.14159265358979323846f / 180.f;
 std::unordered_map<std::uint64_t, Node*>& LiveNodes() {
     static std::unordered_map<std::uint64_t, Node*> nodes;
     return nodes;
+}
+
+// Where NodeRef looks a node up: each live node holds one slot, a dead node's slot is reused
+// with the new node's id, so a reference whose id no longer matches its slot's reads as null.
+struct LiveSlot {
+    std::uint64_t id = 0;
+    Node* node = nullptr;
+};
+struct LiveSlotTable {
+    std::vector<LiveSlot> slots{LiveSlot{}};  // slot 0 stays empty (the null reference's)
+    std::vector<std::uint32_t> free;
+};
+LiveSlotTable& LiveSlots() {
+    static LiveSlotTable table;
+    return table;
 }
 
 std::uint64_t NextNodeId() {
@@ -38,18 +54,25 @@ void Component::SetEnabled(bool enabled) {
     }
 }
 
-NodeRef::NodeRef(Node* node) : m_Id(node ? node->Id() : 0) {}
+NodeRef::NodeRef(Node* node) : m_Id(node ? node->Id() : 0), m_Slot(node ? node->m_Slot : 0) {}
 
 Node* NodeRef::Get() const {
-    if (m_Id == 0) {
-        return nullptr;
-    }
-    Node* n = Node::FromId(m_Id);
+    const LiveSlot& slot = LiveSlots().slots[m_Slot];
+    Node* n = slot.id == m_Id ? slot.node : nullptr;
     return n && !n->IsDestroyed() ? n : nullptr;
 }
 
 Node::Node(std::string name) : m_Name(std::move(name)), m_Id(NextNodeId()) {
     LiveNodes().emplace(m_Id, this);
+    LiveSlotTable& table = LiveSlots();
+    if (table.free.empty()) {
+        m_Slot = static_cast<std::uint32_t>(table.slots.size());
+        table.slots.push_back({m_Id, this});
+    } else {
+        m_Slot = table.free.back();
+        table.free.pop_back();
+        table.slots[m_Slot] = {m_Id, this};
+    }
 }
 
 Node::~Node() {
@@ -60,6 +83,9 @@ Node::~Node() {
     m_LookupType = nullptr;
     m_Components.clear();
     LiveNodes().erase(m_Id);
+    LiveSlotTable& table = LiveSlots();
+    table.slots[m_Slot] = {};
+    table.free.push_back(m_Slot);
 }
 
 Node* Node::FromId(std::uint64_t id) {
@@ -119,9 +145,7 @@ Node* Node::AddChild(std::unique_ptr<Node> child) {
     raw->m_Parent = this;
     raw->Touch();
     m_Children.push_back(std::move(child));
-    if (raw->m_UpdatersBelow != 0) {
-        CountUpdaters(raw->m_UpdatersBelow);
-    }
+    CountSubtree(*raw, 1);
     bool nowActive = raw->ActiveInHierarchy();
     if (wasActive != nowActive) {
         raw->NotifyActive(nowActive);
@@ -139,9 +163,7 @@ std::unique_ptr<Node> Node::Release() {
     std::unique_ptr<Node> self = std::move(*it);
     siblings.erase(it);
     bool wasActive = ActiveInHierarchy();
-    if (m_UpdatersBelow != 0) {
-        m_Parent->CountUpdaters(-m_UpdatersBelow);
-    }
+    m_Parent->CountSubtree(*this, -1);
     m_Parent = nullptr;
     Touch();
     if (wasActive != m_Active) {
@@ -292,20 +314,23 @@ Vec2 Node::WorldScale() const {
     return {p.x * m_Scale.x, p.y * m_Scale.y};
 }
 
-void Node::CountUpdaters(std::int64_t delta) {
+void Node::CountBelow(std::int64_t updaters, std::int64_t watchers) {
     for (Node* n = this; n; n = n->m_Parent) {
-        n->m_UpdatersBelow += delta;
+        n->m_UpdatersBelow += updaters;
+        n->m_WatchersBelow += watchers;
     }
 }
 
-void Node::AttachComponent(std::unique_ptr<Component> c, std::type_index, bool hasUpdate) {
+void Node::AttachComponent(std::unique_ptr<Component> c, std::type_index, bool hasUpdate,
+                           bool watchesTransform) {
     Component* raw = c.get();
     raw->m_Node = this;
     raw->m_HasUpdate = hasUpdate;
+    raw->m_WatchesTransform = watchesTransform;
     m_LookupType = nullptr;
     m_Components.push_back(std::move(c));
-    if (hasUpdate) {
-        CountUpdaters(1);
+    if (hasUpdate || watchesTransform) {
+        CountBelow(hasUpdate ? 1 : 0, watchesTransform ? 1 : 0);
     }
     raw->OnAttach();
     if (raw->Enabled() && ActiveInHierarchy()) {
@@ -324,8 +349,8 @@ void Node::RemoveComponent(Component* c) {
     }
     c->OnDetach();
     m_LookupType = nullptr;
-    if (c->m_HasUpdate) {
-        CountUpdaters(-1);
+    if (c->m_HasUpdate || c->m_WatchesTransform) {
+        CountBelow(c->m_HasUpdate ? -1 : 0, c->m_WatchesTransform ? -1 : 0);
     }
     m_Components.erase(it);
 }
@@ -384,9 +409,7 @@ void Scene::FlushDestroyed() {
             if (kids[i]->m_Destroyed) {
                 std::unique_ptr<Node> doomed = std::move(kids[i]);
                 kids.erase(kids.begin() + static_cast<long>(i));
-                if (doomed->m_UpdatersBelow != 0) {
-                    n.CountUpdaters(-doomed->m_UpdatersBelow);
-                }
+                n.CountSubtree(*doomed, -1);
                 doomed.reset();  // OnDetach of its components runs here
             } else {
                 sweep(*kids[i]);

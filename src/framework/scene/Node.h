@@ -54,12 +54,25 @@ public:
             return true;
         }
     }
+    // Whether T follows its node's world transform or layer from outside the scene (physics
+    // bodies and colliders): a class says so with a public
+    // `static constexpr bool kWatchesTransform = true;`. Changes of the nodes such components
+    // sit on, and of their parents, also take Node::WatchedChangeClock().
+    template <typename T>
+    static constexpr bool WatchesTransform() {
+        if constexpr (requires { T::kWatchesTransform; }) {
+            return T::kWatchesTransform;
+        } else {
+            return false;
+        }
+    }
 
 private:
     friend class Node;
     Node* m_Node = nullptr;
     bool m_Enabled = true;
     bool m_HasUpdate = false;
+    bool m_WatchesTransform = false;
 };
 
 // Anything with a colour alpha that fades can be driven by (sprites, images, texts, groups).
@@ -83,6 +96,7 @@ public:
 
 private:
     std::uint64_t m_Id = 0;
+    std::uint32_t m_Slot = 0;  // the node's place in the table of live nodes
 };
 
 // A node of the scene tree: a name, an active flag, a local 2D transform (position in world
@@ -178,6 +192,10 @@ public:
         return newest;
     }
     static std::uint64_t ChangeClock() { return s_ChangeClock; }
+    // The newest stamp taken by a node that holds a transform-watching component (see
+    // Component::WatchesTransform) on itself or below it: while it stays, none of those
+    // components' nodes changed its world transform or layer, whatever else in the scene did.
+    static std::uint64_t WatchedChangeClock() { return s_WatchedClock; }
 
     // World transform (composed through the parents).
     Vec3 WorldPosition() const;
@@ -193,7 +211,8 @@ public:
     T* AddComponent(Args&&... args) {
         auto c = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = c.get();
-        AttachComponent(std::move(c), typeid(T), Component::DeclaresUpdate<T>());
+        AttachComponent(std::move(c), typeid(T), Component::DeclaresUpdate<T>(),
+                        Component::WatchesTransform<T>());
         return raw;
     }
     // The first component that is a T. The last type found is remembered until the component
@@ -251,22 +270,36 @@ public:
 
 private:
     friend class Scene;
-    void AttachComponent(std::unique_ptr<Component> c, std::type_index type, bool hasUpdate);
+    friend class NodeRef;
+    void AttachComponent(std::unique_ptr<Component> c, std::type_index type, bool hasUpdate,
+                         bool watchesTransform);
     void NotifyActive(bool activeNow);
     void UpdateTree(const FrameTime& t);
-    void Touch() { m_ChangeStamp = ++s_ChangeClock; }
+    void Touch() {
+        m_ChangeStamp = ++s_ChangeClock;
+        if (m_WatchersBelow != 0) {
+            s_WatchedClock = m_ChangeStamp;
+        }
+    }
     template <typename V>
     static bool SameBits(const V& a, const V& b) {
         static_assert(std::is_trivially_copyable_v<V>);
         return std::memcmp(&a, &b, sizeof(V)) == 0;
     }
-    // Adds delta to the updater counts of this node and its parents.
-    void CountUpdaters(std::int64_t delta);
+    // Adds the deltas to the updater and watcher counts of this node and its parents.
+    void CountBelow(std::int64_t updaters, std::int64_t watchers);
+    // Adds a detached subtree's counts to this node's chain (negative: takes them away).
+    void CountSubtree(const Node& subtree, std::int64_t sign) {
+        if (subtree.m_UpdatersBelow != 0 || subtree.m_WatchersBelow != 0) {
+            CountBelow(sign * subtree.m_UpdatersBelow, sign * subtree.m_WatchersBelow);
+        }
+    }
 
     std::string m_Name;
     std::string m_Tag;
     int m_Layer = 0;
     std::uint64_t m_Id = 0;
+    std::uint32_t m_Slot = 0;  // see NodeRef
     bool m_Active = true;
     bool m_Destroyed = false;
     Node* m_Parent = nullptr;
@@ -284,7 +317,10 @@ private:
     // Components with an Update on this node and below it: the scene's walk skips subtrees
     // without any.
     std::int64_t m_UpdatersBelow = 0;
+    // Transform-watching components on this node and below it.
+    std::int64_t m_WatchersBelow = 0;
     static inline std::uint64_t s_ChangeClock = 0;
+    static inline std::uint64_t s_WatchedClock = 0;
 };
 
 // Owns the root node, runs component updates each frame and applies deferred destruction.

@@ -433,6 +433,7 @@ void TweenManager::KillRecord(Record& r, bool complete, bool silent) {
         }
     }
     r.killed = true;
+    m_CompactDue = true;
     for (const Record::Item& item : r.items) {
         if (Record* c = item.child ? Find(item.child) : nullptr) {
             KillRecord(*c, false, silent);
@@ -452,6 +453,10 @@ void TweenManager::Fail(Record& r, const char* what) {
 }
 
 void TweenManager::Compact() {
+    if (!m_CompactDue) {
+        return;  // nothing was killed or adopted into a sequence since the last compaction
+    }
+    m_CompactDue = false;
     for (auto it = m_Records.begin(); it != m_Records.end();) {
         it = it->second->killed ? m_Records.erase(it) : std::next(it);
     }
@@ -499,6 +504,7 @@ bool TweenManager::Adopt(Record& seq, std::uint64_t childId, double at) {
         c->loops = 1;
     }
     c->parent = seq.id;
+    m_CompactDue = true;
     c->paused = false;
     seq.items.push_back({at, c->id, {}});
     seq.lastStart = at;

@@ -98,7 +98,8 @@ private:
     std::vector<std::uint64_t> m_TopLevel;  // in creation order
     App* m_App = nullptr;
     int m_Stage = 0;
-    int m_Depth = 0;  // > 0 while tweens are being rendered: records must not be erased
+    int m_Depth = 0;            // > 0 while tweens are being rendered: records must not be erased
+    bool m_CompactDue = false;  // a record was killed or adopted since the last Compact
 };
 
 }  // namespace fw

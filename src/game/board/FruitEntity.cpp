@@ -129,6 +129,7 @@ void FruitEntity::OnShow(const std::any& userData) {
         if (GetEntityData() != nullptr) {
             fw::Log::Error("Entity data is invalid.");
         }
+        RefreshFrameUpdates();
         return;
     }
     fw::Node* node = GetNode();
@@ -183,6 +184,7 @@ void FruitEntity::OnShow(const std::any& userData) {
         .SetEase(fw::Ease::OutBack, kGrowInOvershoot)
         .OnComplete([this] {
             m_IsCompleteScale = true;
+            RefreshFrameUpdates();
             if (m_Sprite != nullptr) {
                 m_Sprite->SetColor(fw::Color::White());
             }
@@ -190,6 +192,12 @@ void FruitEntity::OnShow(const std::any& userData) {
 
     BoardRegistry::Event().Subscribe(FruitEventArgs::EventId(), this, &FruitEntity::OnFruitEvent);
     m_Subscribed = true;
+    RefreshFrameUpdates();
+}
+
+void FruitEntity::RefreshFrameUpdates() {
+    SetFrameUpdates(m_FruitEntityData != nullptr && m_IsCompleteScale &&
+                    (IsWaitingToDrop() || MergeFruitEvent != nullptr));
 }
 
 void FruitEntity::ApplyCreateType(FruitCreateType type) {
@@ -316,6 +324,7 @@ void FruitEntity::OnHide(bool isShutdown, const std::any& userData) {
     }
     m_MergePartner = {};
     borderFruit.clear();
+    RefreshFrameUpdates();
     Entity::OnHide(isShutdown, userData);
 }
 
@@ -335,6 +344,7 @@ void FruitEntity::ReleaseFromMerge() {
     if (m_MainCollider != nullptr && !IsWaitingToDrop()) {
         m_MainCollider->SetTrigger(false);
     }
+    RefreshFrameUpdates();
 }
 
 void FruitEntity::OnUpdate(const fw::FrameTime& time) {
@@ -348,6 +358,7 @@ void FruitEntity::OnUpdate(const fw::FrameTime& time) {
     if (m_IsCompleteScale && MergeFruitEvent) {
         auto move = std::move(MergeFruitEvent);
         MergeFruitEvent = nullptr;
+        RefreshFrameUpdates();
         move();
     }
 }
@@ -401,6 +412,7 @@ void FruitEntity::OnFruitEvent(fw::EventSender, const FruitEventArgs& e) {
     m_Rigidbody->SetVelocity({0.f, BoardRegistry::Config().DropSpeed});
     m_Rigidbody->SetAngularVelocity(spin);
     m_Rigidbody->SetGravityScale(1.f);
+    RefreshFrameUpdates();
     if (m_MainCollider != nullptr) {
         m_MainCollider->SetTrigger(false);
     }
@@ -535,6 +547,7 @@ void FruitEntity::TryMerge(FruitEntity& other) {
         a.MergeFruitEvent = [refA, refB, refMover, target] {
             StartMergeMove(refA, refB, refMover, target);
         };
+        a.RefreshFrameUpdates();
     }
 }
 

@@ -120,6 +120,10 @@ private:
     void HangBelowCeiling();
     // Back to a plain fruit after a merge that could not finish (its partner went away).
     void ReleaseFromMerge();
+    // OnUpdate has work only while the grown-in fruit waits to be dropped (it follows the
+    // finger) or a merge waits for its grow-in: the entity loop skips it otherwise. Called
+    // after every change of what that depends on (the gravity scale is set only here).
+    void RefreshFrameUpdates();
     // Shows the merge effect of fruit kind `fruitId` at position, sized like this fruit.
     void ShowMergeEffect(std::int32_t fruitId, fw::Vec3 position) const;
 

@@ -260,6 +260,12 @@ void GameForm::ResolveFrameObjects() {
 }
 
 fw::Node* GameForm::FrameObject(std::string_view name) {
+    // The frame's callers pass the very names the list was made of: pointers first.
+    for (const auto& [known, ref] : m_FrameObjects) {
+        if (known.data() == name.data() && known.size() == name.size()) {
+            return ref.Get();
+        }
+    }
     for (const auto& [known, ref] : m_FrameObjects) {
         if (known == name) {
             return ref.Get();
