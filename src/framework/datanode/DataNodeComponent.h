@@ -1,10 +1,12 @@
 #pragma once
 
-#include <map>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <variant>
 
 #include "framework/core/Vector.h"
@@ -17,11 +19,11 @@ class DataNodeComponent {
 public:
     using Value = std::variant<bool, int, float, Vec3, std::string>;
 
-    void SetBool(const std::string& key, bool v) { m_Values[key] = v; }
-    void SetInt(const std::string& key, int v) { m_Values[key] = v; }
-    void SetFloat(const std::string& key, float v) { m_Values[key] = v; }
-    void SetVector3(const std::string& key, Vec3 v) { m_Values[key] = v; }
-    void SetString(const std::string& key, std::string v) { m_Values[key] = std::move(v); }
+    void SetBool(std::string_view key, bool v) { Set(key, v); }
+    void SetInt(std::string_view key, int v) { Set(key, v); }
+    void SetFloat(std::string_view key, float v) { Set(key, v); }
+    void SetVector3(std::string_view key, Vec3 v) { Set(key, v); }
+    void SetString(std::string_view key, std::string v) { Set(key, std::move(v)); }
 
     // Typed reads. A missing key yields the fallback; a key holding another type is an error
     // naming the key (a programming fault, not a data fault).
@@ -40,10 +42,30 @@ public:
     }
 
     bool Has(std::string_view key) const { return m_Values.find(key) != m_Values.end(); }
-    void Remove(const std::string& key) { m_Values.erase(key); }
+    void Remove(std::string_view key) {
+        if (auto it = m_Values.find(key); it != m_Values.end()) {
+            m_Values.erase(it);
+        }
+    }
     void Clear() { m_Values.clear(); }
 
 private:
+    // Keys are hashed as string views, so reads and writes of an existing key by a literal
+    // build no string (the game reads several every frame).
+    struct KeyHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view key) const noexcept {
+            return std::hash<std::string_view>{}(key);
+        }
+    };
+
+    void Set(std::string_view key, Value v) {
+        if (auto it = m_Values.find(key); it != m_Values.end()) {
+            it->second = std::move(v);
+        } else {
+            m_Values.emplace(std::string(key), std::move(v));
+        }
+    }
     template <typename T>
     T Get(std::string_view key, const T& fallback) const {
         auto it = m_Values.find(key);
@@ -58,8 +80,7 @@ private:
         throw std::logic_error(message);
     }
 
-    // Transparent: reads by a key literal build no string.
-    std::map<std::string, Value, std::less<>> m_Values;
+    std::unordered_map<std::string, Value, KeyHash, std::equal_to<>> m_Values;
 };
 
 }  // namespace fw

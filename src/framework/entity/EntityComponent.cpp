@@ -567,6 +567,7 @@ void EntityComponent::CompleteLoad(PendingShow request, const FrameTime& t) {
     group.m_Entities.push_back(logic);
     ++m_MembersVersion;
     placed->SetActive(true);
+    logic->m_FrameUpdates = true;
     logic->OnShow(request.userData);
     if (placed && logic->m_Status == EntityLogic::Status::Showing) {
         logic->m_Status = EntityLogic::Status::Shown;

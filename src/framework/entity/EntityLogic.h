@@ -67,7 +67,7 @@ protected:
     // Once per frame while shown (game time; deltaTime is 0 while the game is paused), unless
     // the logic said it has nothing to do per frame.
     virtual void OnUpdate(const FrameTime& /*time*/) {}
-    // Whether OnUpdate is called (true unless set otherwise; kept across shows). A logic whose
+    // Whether OnUpdate is called (true at every show until set otherwise). A logic whose
     // OnUpdate would return at once in its present state (a fruit at rest in the pile) switches
     // it off, and on again as soon as that state changes: the flag is read at the entity's
     // turn in the frame's loop, so the calls that do something stay the same and in order.

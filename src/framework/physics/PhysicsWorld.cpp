@@ -960,13 +960,12 @@ void PhysicsWorld::SyncToNodes() {
         }
         b2Body* b = e->body;
         const bool isAwake = b->IsAwake();
-        awake += isAwake ? 1 : 0;
         // A body moves only in steps it is awake in, the one it falls asleep in included.
-        const bool mayHaveMoved = isAwake || e->wasAwake;
-        e->wasAwake = isAwake;
-        if (!mayHaveMoved) {
-            continue;
+        if (!isAwake && !e->wasAwake) {
+            continue;  // asleep before and after (most of a settled pile)
         }
+        awake += isAwake ? 1 : 0;
+        e->wasAwake = isAwake;
         const b2Vec2& p = b->GetPosition();
         float a = b->GetAngle();
         if (p == e->lastPos && a == e->lastAngle) {

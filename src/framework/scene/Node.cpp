@@ -26,8 +26,12 @@ struct LiveSlotTable {
     std::vector<LiveSlot> slots{LiveSlot{}};  // slot 0 stays empty (the null reference's)
     std::vector<std::uint32_t> free;
 };
+// Built at first use (a node may be made during another file's static initialisation); NodeRef
+// reads the pointer, set before any node exists.
+LiveSlotTable* g_LiveSlots = nullptr;
 LiveSlotTable& LiveSlots() {
     static LiveSlotTable table;
+    g_LiveSlots = &table;
     return table;
 }
 
@@ -57,7 +61,10 @@ void Component::SetEnabled(bool enabled) {
 NodeRef::NodeRef(Node* node) : m_Id(node ? node->Id() : 0), m_Slot(node ? node->m_Slot : 0) {}
 
 Node* NodeRef::Get() const {
-    const LiveSlot& slot = LiveSlots().slots[m_Slot];
+    if (m_Id == 0) {
+        return nullptr;
+    }
+    const LiveSlot& slot = g_LiveSlots->slots[m_Slot];
     Node* n = slot.id == m_Id ? slot.node : nullptr;
     return n && !n->IsDestroyed() ? n : nullptr;
 }

@@ -33,6 +33,7 @@ struct Record {
 
 class Probe : public fw::EntityLogic {
 public:
+    using fw::EntityLogic::SetFrameUpdates;
     explicit Probe(Record* record) : m_Record(record) {}
     ~Probe() override { ++m_Record->destroyed; }
     std::function<void(Probe&)> onUpdate;
@@ -415,6 +416,36 @@ TEST_F(EntityTest, DestroyingDuringAnotherEntitysUpdateIsSafe) {
     m_App->RunFrames(1);
     EXPECT_EQ(m_Record.log, (std::vector<std::string>{"update 1", "update 3"}));
     EXPECT_FALSE(m_Entities->HasEntity(2));
+}
+
+TEST_F(EntityTest, FrameUpdatesSwitchedOffAreSkippedAndTheSwitchIsReadAtTheEntitysTurn) {
+    for (int id = 1; id <= 3; ++id) {
+        Show(id);
+    }
+    m_App->RunFrames(1);
+    Get(2)->SetFrameUpdates(false);
+    Get(3)->SetFrameUpdates(false);
+    m_Record.log.clear();
+    m_App->RunFrames(1);
+    EXPECT_EQ(m_Record.log, (std::vector<std::string>{"update 1"}));
+
+    // Switched on by an entity earlier in the loop: updated in that same frame.
+    Get(1)->onUpdate = [&](Probe& self) {
+        self.onUpdate = nullptr;
+        self.SetFrameUpdates(false);
+        Get(3)->SetFrameUpdates(true);
+    };
+    m_Record.log.clear();
+    m_App->RunFrames(1);
+    EXPECT_EQ(m_Record.log, (std::vector<std::string>{"update 1", "update 3"}));
+
+    // A new show starts with its updates on, whatever the pooled instance had.
+    m_Entities->HideEntity(1);
+    m_App->RunFrames(1);
+    Show(5);
+    m_Record.log.clear();
+    m_App->RunFrames(1);
+    EXPECT_EQ(m_Record.log, (std::vector<std::string>{"show 5", "update 3", "update 5"}));
 }
 
 TEST_F(EntityTest, GetEntityAnswersForTheLogicsOwnTypeAndItsBases) {

@@ -138,6 +138,33 @@ TEST_F(PhysicsWorldTest, SleepingBodiesFollowWhateverChangesTheirNodes) {
     }
 }
 
+TEST_F(PhysicsWorldTest, ASleepingBodyFollowsTheParentItWasMovedUnderWhileOtherNodesChange) {
+    MakeBox(Root(), "ground", {0.f, 0.f}, {20.f, 1.f});
+    fw::Node* first = Root().CreateChild("first");
+    fw::Node* second = Root().CreateChild("second");
+    fw::Node* button = Root().CreateChild("button");  // changes every step, like a tweened button
+    fw::Node* ball = MakeBall(*first, "ball", {0.f, 1.f}, 0.5f);
+    auto* rb = ball->GetComponent<fw::Rigidbody2D>();
+    auto step = [&](int steps) {
+        for (int i = 0; i < steps; ++i) {
+            button->SetLocalRotation(button->LocalRotation() + 1.f);
+            m_World.Step(m_World.FixedStep());
+        }
+    };
+    step(180);
+    ASSERT_FALSE(rb->IsAwake());
+    ball->SetParent(second, true);
+    step(60);
+    ASSERT_FALSE(rb->IsAwake());
+    first->SetLocalPosition({-4.f, 0.f, 0.f});  // no longer the ball's parent
+    step(1);
+    EXPECT_NEAR(rb->Position().x, 0.f, 1e-4f);
+    second->SetLocalPosition({4.f, 0.f, 0.f});
+    step(1);
+    EXPECT_NEAR(rb->Position().x, ball->WorldPosition().x, 1e-4f);
+    EXPECT_NEAR(rb->Position().x, 4.f, 1e-4f);
+}
+
 TEST_F(PhysicsWorldTest, ABodyUnderAMovingBodyKeepsFollowingItsNode) {
     // The world's own write of the cart's node moves the rider's node: the rider's body must
     // follow it in the next step, every step.

@@ -220,3 +220,82 @@ TEST(Node, EveryTransformLayerOrParentChangeTakesANewStamp) {
         EXPECT_EQ(n->ChangeStamp(), fw::Node::ChangeClock()) << c.what;
     }
 }
+
+namespace {
+
+struct Watcher : fw::Component {
+    static constexpr bool kWatchesTransform = true;
+};
+
+}  // namespace
+
+TEST(Node, OnlyChangesOfWatchedNodesAndTheirParentsMoveTheWatchedClock) {
+    fw::Scene scene;
+    fw::Node* a = scene.Root().CreateChild("a");
+    fw::Node* body = a->CreateChild("body");
+    fw::Node* sibling = a->CreateChild("sibling");
+    fw::Node* elsewhere = scene.Root().CreateChild("elsewhere");
+    fw::Node* below = body->CreateChild("below");  // under the watcher, watching nothing
+    Watcher* watcher = body->AddComponent<Watcher>();
+    float turn = 0.f;
+    auto moves = [&](fw::Node* n) {
+        const std::uint64_t before = fw::Node::WatchedChangeClock();
+        n->SetLocalRotation(turn += 1.f);
+        return fw::Node::WatchedChangeClock() != before;
+    };
+    EXPECT_TRUE(moves(body));
+    EXPECT_TRUE(moves(a));
+    EXPECT_TRUE(moves(&scene.Root()));
+    EXPECT_FALSE(moves(sibling));
+    EXPECT_FALSE(moves(elsewhere));
+    EXPECT_FALSE(moves(below));
+
+    // The counts follow the subtree to its new parent.
+    body->SetParent(elsewhere);
+    EXPECT_TRUE(moves(elsewhere));
+    EXPECT_FALSE(moves(a));
+
+    // A second watcher below, then the first removed: the chain still watches for the second.
+    fw::Node* probe = body->CreateChild("probe");
+    probe->AddComponent<Watcher>();
+    body->RemoveComponent(watcher);
+    EXPECT_TRUE(moves(body));
+    EXPECT_TRUE(moves(probe));
+
+    // Destroyed with its node: nothing up the old chain watches any more.
+    probe->Destroy();
+    scene.Update({});
+    EXPECT_FALSE(moves(body));
+    EXPECT_FALSE(moves(elsewhere));
+
+    // Released and added elsewhere (how pools move instances).
+    fw::Node* pooled = sibling->CreateChild("pooled");
+    pooled->AddComponent<Watcher>();
+    EXPECT_TRUE(moves(sibling));
+    std::unique_ptr<fw::Node> owned = pooled->Release();
+    EXPECT_FALSE(moves(sibling));
+    elsewhere->AddChild(std::move(owned));
+    EXPECT_TRUE(moves(elsewhere));
+}
+
+TEST(Node, AReferenceToADeadNodeStaysNullWhenItsPlaceIsReused) {
+    fw::Scene scene;
+    std::vector<fw::NodeRef> dead;
+    for (int i = 0; i < 3; ++i) {
+        fw::Node* n = scene.Root().CreateChild("n");
+        dead.emplace_back(n);
+        n->Release().reset();
+    }
+    std::vector<fw::Node*> live;
+    for (int i = 0; i < 3; ++i) {
+        live.push_back(scene.Root().CreateChild("m"));  // the dead nodes' places, reused
+    }
+    for (const fw::NodeRef& ref : dead) {
+        EXPECT_EQ(ref.Get(), nullptr);
+    }
+    for (fw::Node* n : live) {
+        EXPECT_EQ(fw::NodeRef(n).Get(), n);
+    }
+    EXPECT_EQ(fw::NodeRef().Get(), nullptr);
+    EXPECT_EQ(fw::NodeRef(nullptr).Get(), nullptr);
+}

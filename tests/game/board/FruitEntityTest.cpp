@@ -43,6 +43,19 @@ TEST(FruitMerge, TheUpperFruitSlidesOntoTheLowerOne) {
     EXPECT_NEAR(X(made[0]), -1.f, 0.12f);
 }
 
+TEST(FruitMerge, AFruitAtRestMergesWithOneThatLandsOnItWhileStillGrowingIn) {
+    // The resting fruit, grown in and idle from frame to frame, takes a merge move that waits
+    // for the newcomer's grow-in.
+    BoardRig rig;
+    rig.ShowLevel();
+    rig.ShowFruit(2, FruitCreateType::Merge, {0.f, -3.9f, 0.f});
+    rig.RunSeconds(1.5f);
+    rig.ShowFruit(2, FruitCreateType::Merge, {0.f, -3.4f, 0.f});
+    rig.RunSeconds(2.f);
+    EXPECT_TRUE(rig.FruitsOfKind(2).empty());
+    EXPECT_EQ(rig.FruitsOfKind(3).size(), 1u);
+}
+
 TEST(FruitMerge, TheLastKindOfEachModeNeverMerges) {
     for (tavrik::MergeMode mode :
          {tavrik::MergeMode::MergeWatermelon, tavrik::MergeMode::MergeSesame}) {
