@@ -578,12 +578,16 @@ void EntityComponent::CompleteLoad(PendingShow request, const FrameTime& t) {
 }
 
 void EntityComponent::UpdateEntities(const FrameTime& t) {
-    // Over a snapshot, kept from frame to frame while no entity joined or left a group (an
-    // update nested in an update takes its own).
+    // Over a snapshot of the shown entities, kept from frame to frame while no entity joined or
+    // left a group, and the list of those in it whose updates are on, kept while no logic
+    // switched its updates (an update nested in an update takes its own of both).
     std::vector<UpdateEntry> snapshot = std::move(m_UpdateSnapshot);
+    std::vector<std::uint32_t> updating = std::move(m_Updating);
     const bool reuse = m_SnapshotVersion == m_MembersVersion;
+    const bool reuseUpdating = reuse && m_UpdatingVersion == m_SwitchVersion;
     m_SnapshotVersion = ~0ull;
     const std::uint64_t version = m_MembersVersion;
+    const std::uint64_t switchVersion = m_SwitchVersion;
     if (!reuse) {
         snapshot.clear();
         for (const auto& g : m_Groups) {
@@ -592,14 +596,23 @@ void EntityComponent::UpdateEntities(const FrameTime& t) {
             }
         }
     }
+    if (!reuseUpdating) {
+        updating.clear();
+        for (std::size_t i = 0; i < snapshot.size(); ++i) {
+            if (snapshot[i].logic->m_FrameUpdates) {
+                updating.push_back(static_cast<std::uint32_t>(i));
+            }
+        }
+    }
     const std::uint64_t forgottenAtStart = m_Forgotten;
-    for (const UpdateEntry& entry : snapshot) {
+    const std::uint64_t switchedOnAtStart = m_SwitchedOn;
+    auto visit = [&](const UpdateEntry& entry) {
         // Until something is hidden or destroyed every logic of the snapshot is alive and shown;
         // after that, compare pointers before touching one: it may be gone.
         if (m_Forgotten != forgottenAtStart) {
             auto it = m_Loaded.find(entry.id);
             if (it == m_Loaded.end() || it->second != entry.logic) {
-                continue;
+                return;
             }
         }
         const EntityLogic& logic = *entry.logic;
@@ -607,9 +620,33 @@ void EntityComponent::UpdateEntities(const FrameTime& t) {
             logic.m_Status == EntityLogic::Status::Shown) {
             entry.logic->OnUpdate(t);
         }
+    };
+    // Those whose updates are on, until one switches another's on: from there on every entity
+    // after the last one visited is looked at in turn, as if all were in the list.
+    std::size_t next = 0;
+    for (std::uint32_t i : updating) {
+        if (m_SwitchedOn != switchedOnAtStart) {
+            break;
+        }
+        visit(snapshot[i]);
+        next = i + 1;
+    }
+    if (m_SwitchedOn != switchedOnAtStart) {
+        for (std::size_t i = next; i < snapshot.size(); ++i) {
+            visit(snapshot[i]);
+        }
     }
     m_UpdateSnapshot = std::move(snapshot);
+    m_Updating = std::move(updating);
     m_SnapshotVersion = version;
+    m_UpdatingVersion = switchVersion;
+}
+
+void EntityComponent::FrameUpdatesSwitched(bool on) {
+    ++m_SwitchVersion;
+    if (on) {
+        ++m_SwitchedOn;
+    }
 }
 
 void EntityComponent::FlushRecycle(double now) {

@@ -155,6 +155,8 @@ private:
     void CompleteLoads(const FrameTime& t);
     void CompleteLoad(PendingShow request, const FrameTime& t);
     void UpdateEntities(const FrameTime& t);
+    // A logic of this component switched its frame updates (EntityLogic::SetFrameUpdates).
+    void FrameUpdatesSwitched(bool on);
     void FlushRecycle(double now);
     void SweepPools(double now);
     void Fail(const PendingShow& request, const std::string& message);
@@ -194,6 +196,13 @@ private:
     // shown entities in order, with their ids and show serials) is taken again only then.
     std::uint64_t m_MembersVersion = 0;
     std::uint64_t m_SnapshotVersion = ~0ull;  // m_MembersVersion m_UpdateSnapshot was taken at
+    // Indices into m_UpdateSnapshot of the entities whose updates were on when it was listed,
+    // at m_SwitchVersion m_UpdatingVersion. m_SwitchVersion grows whenever a logic switches its
+    // updates, m_SwitchedOn whenever it switches them on.
+    std::vector<std::uint32_t> m_Updating;
+    std::uint64_t m_UpdatingVersion = ~0ull;
+    std::uint64_t m_SwitchVersion = 0;
+    std::uint64_t m_SwitchedOn = 0;
 };
 
 }  // namespace fw

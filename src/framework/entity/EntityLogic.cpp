@@ -14,6 +14,16 @@ void EntityLogic::SetVisible(bool visible) {
     }
 }
 
+void EntityLogic::SetFrameUpdates(bool on) {
+    if (on == m_FrameUpdates) {
+        return;
+    }
+    m_FrameUpdates = on;
+    if (m_Owner) {
+        m_Owner->FrameUpdatesSwitched(on);
+    }
+}
+
 void EntityLogic::OnDetach() {
     if (m_Owner) {
         m_Owner->OnLogicDestroyed(*this);

@@ -71,7 +71,7 @@ protected:
     // OnUpdate would return at once in its present state (a fruit at rest in the pile) switches
     // it off, and on again as soon as that state changes: the flag is read at the entity's
     // turn in the frame's loop, so the calls that do something stay the same and in order.
-    void SetFrameUpdates(bool on) { m_FrameUpdates = on; }
+    void SetFrameUpdates(bool on);
     // On the parent: child was attached under parentNode (this entity's root or a node below).
     virtual void OnAttached(EntityLogic& /*child*/, Node& /*parentNode*/,
                             const std::any& /*userData*/) {}
