@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "framework/app/App.h"
 #include "framework/event/EventComponent.h"
@@ -17,6 +18,7 @@
 #include "framework/ui/Canvas.h"
 #include "framework/ui/CloseUIFormCompleteEventArgs.h"
 #include "framework/ui/Graphic.h"
+#include "framework/ui/Image.h"
 #include "framework/ui/LayoutGroup.h"
 #include "framework/ui/OpenUIFormFailureEventArgs.h"
 #include "framework/ui/OpenUIFormSuccessEventArgs.h"
@@ -273,6 +275,10 @@ int UIComponent::OpenUIForm(std::string_view uiFormAssetName, std::string_view u
     p.requestFrame = m_App.Time().frame;
     p.requestTime = m_App.Time().realTime;
     p.sequence = m_NextSequence++;
+    if (auto doc = m_Documents.find(p.assetName); doc != m_Documents.end()) {
+        // Opened before: pictures let go since are decoded on the workers until it opens.
+        m_Sprites->PrefetchLayout(p.assetName, *doc->second);
+    }
     m_Loading.push_back(std::move(p));
     return m_NextSerial;
 }
@@ -614,16 +620,73 @@ void UIComponent::FlushRecycle() {
         Guarded(*form, "OnRecycle", [&] { form->OnRecycle(); });
         m_Pool.push_back(form);
     }
+    // Instances that alone keep a big picture alive are not kept: the picture goes with them
+    // and a later opening builds the form again (its pictures decoded ahead, see OpenUIForm).
+    const std::vector<const Node*> heavy = PooledHoldingPicturesAlone();
+    const auto firstHeavy =
+        std::stable_partition(m_Pool.begin(), m_Pool.end(), [&](UIFormLogic* f) {
+            return std::find(heavy.begin(), heavy.end(), f->GetNode()) == heavy.end();
+        });
+    const bool release = firstHeavy != m_Pool.end() || !recycle.empty();
+    while (firstHeavy != m_Pool.end()) {
+        UIFormLogic* form = m_Pool.back();
+        m_Pool.pop_back();
+        DropPooled(form);
+    }
     while (static_cast<int>(m_Pool.size()) > capacity) {
         UIFormLogic* oldest = m_Pool.front();
         m_Pool.erase(m_Pool.begin());
-        oldest->m_Owner = nullptr;  // its node goes now; no call back
-        if (Node* node = oldest->GetNode()) {
-            if (auto released = node->Release()) {
-                released.reset();
-            }
+        DropPooled(oldest);
+    }
+    if (release) {
+        m_Sprites->ReleaseUnused();
+    }
+}
+
+void UIComponent::DropPooled(UIFormLogic* form) {
+    form->m_Owner = nullptr;  // its node goes now; no call back
+    if (Node* node = form->GetNode()) {
+        if (auto released = node->Release()) {
+            released.reset();
         }
     }
+}
+
+std::vector<const Node*> UIComponent::PooledHoldingPicturesAlone() const {
+    struct Uses {
+        long count = 0;
+        std::vector<const Node*> forms;
+    };
+    std::unordered_map<const UiSprite*, Uses> uses;
+    std::unordered_map<const UiSprite*, long> held;  // use_count of each
+    std::vector<Image*> images;
+    for (const UIFormLogic* form : m_Pool) {
+        const Node* root = form->GetNode();
+        if (!root) {
+            continue;
+        }
+        images.clear();
+        root->GetComponentsInChildren<Image>(images, true);
+        for (const Image* image : images) {
+            const auto& sprite = image->GetSprite();
+            if (!sprite || !m_Sprites->Releasable(*sprite)) {
+                continue;
+            }
+            Uses& u = uses[sprite.get()];
+            ++u.count;
+            if (u.forms.empty() || u.forms.back() != root) {
+                u.forms.push_back(root);
+            }
+            held[sprite.get()] = sprite.use_count();
+        }
+    }
+    std::vector<const Node*> heavy;
+    for (const auto& [sprite, u] : uses) {
+        if (held[sprite] == u.count + 1) {  // these forms and the sprite cache only
+            heavy.insert(heavy.end(), u.forms.begin(), u.forms.end());
+        }
+    }
+    return heavy;
 }
 
 namespace {

@@ -218,6 +218,10 @@ private:
     void CompleteOpen(PendingOpen request, const FrameTime& time);
     void UpdateForms(const FrameTime& time);
     void FlushRecycle();
+    void DropPooled(UIFormLogic* form);
+    // Nodes of pooled forms whose images show a releasable sprite (UiSpriteCache::Releasable)
+    // that nothing but pooled forms' images and the cache holds.
+    std::vector<const Node*> PooledHoldingPicturesAlone() const;
     void RouteTouch();
     void ReleasePointer(Vec2 canvas, bool clicked);
     std::shared_ptr<const nlohmann::json> LoadDocument(const std::string& assetPath);
