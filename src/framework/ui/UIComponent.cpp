@@ -128,6 +128,7 @@ UIComponent::~UIComponent() {
     }
     m_Recycle.clear();
     m_Pool.clear();
+    m_Stripped.clear();
     m_Scene.reset();  // the logics are destroyed with their nodes; none calls back now
     m_Groups.clear();
     m_Text.reset();
@@ -278,6 +279,13 @@ int UIComponent::OpenUIForm(std::string_view uiFormAssetName, std::string_view u
     if (auto doc = m_Documents.find(p.assetName); doc != m_Documents.end()) {
         // Opened before: pictures let go since are decoded on the workers until it opens.
         m_Sprites->PrefetchLayout(p.assetName, *doc->second);
+    }
+    for (const auto& [form, stripped] : m_Stripped) {
+        if (form->UIFormAssetName() == p.assetName) {
+            for (const StrippedImage& image : stripped) {
+                m_Sprites->Prefetch(image.sprite);  // also those code set, not the layout
+            }
+        }
     }
     m_Loading.push_back(std::move(p));
     return m_NextSerial;
@@ -537,6 +545,7 @@ void UIComponent::CompleteOpen(PendingOpen request, const FrameTime& time) {
     if (pooled != m_Pool.end()) {
         form = *pooled;
         m_Pool.erase(pooled);
+        RestorePictures(*form);
         if (Node* node = form->GetNode()) {
             node->SetParent(groupNode, false);
             node->SetAsLastSibling();
@@ -620,30 +629,23 @@ void UIComponent::FlushRecycle() {
         Guarded(*form, "OnRecycle", [&] { form->OnRecycle(); });
         m_Pool.push_back(form);
     }
-    // Instances that alone keep a big picture alive are not kept: the picture goes with them
-    // and a later opening builds the form again (its pictures decoded ahead, see OpenUIForm).
-    const std::vector<const Node*> heavy = PooledHoldingPicturesAlone();
-    const auto firstHeavy =
-        std::stable_partition(m_Pool.begin(), m_Pool.end(), [&](UIFormLogic* f) {
-            return std::find(heavy.begin(), heavy.end(), f->GetNode()) == heavy.end();
-        });
-    const bool release = firstHeavy != m_Pool.end() || !recycle.empty();
-    while (firstHeavy != m_Pool.end()) {
-        UIFormLogic* form = m_Pool.back();
-        m_Pool.pop_back();
-        DropPooled(form);
+    // Closed instances kept for reuse hold their sprites: big pictures only they show are taken
+    // off their images and let go; an opening puts them back (see RestorePictures).
+    if (!recycle.empty()) {
+        StripPooledPictures();
     }
     while (static_cast<int>(m_Pool.size()) > capacity) {
         UIFormLogic* oldest = m_Pool.front();
         m_Pool.erase(m_Pool.begin());
         DropPooled(oldest);
     }
-    if (release) {
+    if (!recycle.empty()) {
         m_Sprites->ReleaseUnused();
     }
 }
 
 void UIComponent::DropPooled(UIFormLogic* form) {
+    m_Stripped.erase(form);
     form->m_Owner = nullptr;  // its node goes now; no call back
     if (Node* node = form->GetNode()) {
         if (auto released = node->Release()) {
@@ -652,41 +654,52 @@ void UIComponent::DropPooled(UIFormLogic* form) {
     }
 }
 
-std::vector<const Node*> UIComponent::PooledHoldingPicturesAlone() const {
-    struct Uses {
-        long count = 0;
-        std::vector<const Node*> forms;
+void UIComponent::StripPooledPictures() {
+    struct Use {
+        Image* image;
+        UIFormLogic* form;
     };
-    std::unordered_map<const UiSprite*, Uses> uses;
-    std::unordered_map<const UiSprite*, long> held;  // use_count of each
+    std::unordered_map<const UiSprite*, std::vector<Use>> uses;
     std::vector<Image*> images;
-    for (const UIFormLogic* form : m_Pool) {
+    for (UIFormLogic* form : m_Pool) {
         const Node* root = form->GetNode();
         if (!root) {
             continue;
         }
         images.clear();
         root->GetComponentsInChildren<Image>(images, true);
-        for (const Image* image : images) {
+        for (Image* image : images) {
             const auto& sprite = image->GetSprite();
-            if (!sprite || !m_Sprites->Releasable(*sprite)) {
-                continue;
+            if (sprite && m_Sprites->Releasable(*sprite)) {
+                uses[sprite.get()].push_back({image, form});
             }
-            Uses& u = uses[sprite.get()];
-            ++u.count;
-            if (u.forms.empty() || u.forms.back() != root) {
-                u.forms.push_back(root);
-            }
-            held[sprite.get()] = sprite.use_count();
         }
     }
-    std::vector<const Node*> heavy;
-    for (const auto& [sprite, u] : uses) {
-        if (held[sprite] == u.count + 1) {  // these forms and the sprite cache only
-            heavy.insert(heavy.end(), u.forms.begin(), u.forms.end());
+    for (auto& [sprite, list] : uses) {
+        // Held by these images and the sprite cache only (the images hold one reference each).
+        if (list.front().image->GetSprite().use_count() != static_cast<long>(list.size()) + 1) {
+            continue;
+        }
+        const std::string name = sprite->name;
+        for (const Use& use : list) {
+            m_Stripped[use.form].push_back({NodeRef(use.image->GetNode()), name});
+            use.image->SetSprite(nullptr);  // may free the sprite: name copied above
         }
     }
-    return heavy;
+}
+
+void UIComponent::RestorePictures(UIFormLogic& form) {
+    auto it = m_Stripped.find(&form);
+    if (it == m_Stripped.end()) {
+        return;
+    }
+    for (const StrippedImage& s : it->second) {
+        Image* image = s.node ? s.node->GetComponent<Image>() : nullptr;
+        if (image && !image->GetSprite()) {
+            image->SetSprite(m_Sprites->TryGet(s.sprite));
+        }
+    }
+    m_Stripped.erase(it);
 }
 
 namespace {
@@ -771,6 +784,7 @@ void UIComponent::OnLogicDestroyed(UIFormLogic& form) {
     }
     m_Recycle.erase(std::remove(m_Recycle.begin(), m_Recycle.end(), &form), m_Recycle.end());
     m_Pool.erase(std::remove(m_Pool.begin(), m_Pool.end(), &form), m_Pool.end());
+    m_Stripped.erase(&form);
 }
 
 // --- Touch ----------------------------------------------------------------------------------

@@ -178,7 +178,8 @@ TEST_F(FormLifecycle, OpeningCompletesOnALaterFrameAndInstancesAreReused) {
 // Two forms showing the home screen's background (a big picture) under a small panel.
 TEST_F(FormLifecycle, ABigPictureGoesWithTheLastFormShowingItAndComesBackAsBefore) {
     const std::string layout =
-        R"({"name": "Pic", "children": [{"name": "Bg", "image": {"sprite": "bg_home"}},
+        R"({"name": "Pic", "logic": {"type": "RecordingForm", "label": "p"},
+            "children": [{"name": "Bg", "image": {"sprite": "bg_home"}},
             {"name": "Panel", "rect": {"anchor": "center", "size": [300, 300]},
              "image": {"sprite": "panel", "type": "sliced"}}]})";
     const std::string one = WriteForm("Pic1", layout);
@@ -206,14 +207,16 @@ TEST_F(FormLifecycle, ABigPictureGoesWithTheLastFormShowingItAndComesBackAsBefor
         m_Driver->WaitFrames(2);
         EXPECT_EQ(m_Resources->HasTexture(bg), c.lent);
         EXPECT_TRUE(m_Resources->HasTexture(panel)) << "small pictures stay";
-        EXPECT_EQ(m_Ui->PooledCount(), c.lent ? 2u : 0u) << "instances holding it went";
+        EXPECT_EQ(m_Ui->PooledCount(), 2u) << "the instances are kept, without it";
         if (raw) {
             EXPECT_EQ(fw::ResourceComponent::TextureSize(raw), (fw::Vec2{720.f, 1280.f}));
         }
 
+        RecordingForm::Journal().clear();
         const int again = m_Ui->OpenUIForm(one, "Default");
         m_Driver->WaitFrames(1);
         ASSERT_TRUE(m_Ui->HasUIForm(again));
+        EXPECT_EQ(TakeJournal().front(), "p:open") << "the kept instance, not a new one";
         const auto reopened = m_Driver->Capture();  // the first frame drawn with it open
         ASSERT_TRUE(shown && reopened);
         EXPECT_TRUE(SamePixels(*reopened, *shown));

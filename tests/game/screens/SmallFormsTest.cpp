@@ -13,7 +13,6 @@
 #include "framework/ui/RectTransform.h"
 #include "framework/ui/Text.h"
 #include "framework/ui/Toggle.h"
-#include "framework/ui/UiSpriteCache.h"
 #include "game/board/ForeknowNextFruitStateEventArgs.h"
 #include "game/board/GameStateChangeEventArgs.h"
 #include "game/config/AssetUtility.h"
@@ -319,9 +318,6 @@ TEST_F(SmallForms, GoingHomeAsksFirstThenLeavesTheGame) {
 }
 
 TEST_F(SmallForms, LoadingCountsFromZeroToOneHundredThenLetsThePlayerMove) {
-    // Held here, the background keeps the closed form's instance in the pool (else it goes with
-    // its picture), so its text can be read after it closed.
-    const auto background = m_Ui->Sprites().Get("bg_home");
     m_App->DataNode().SetBool("CanMove", false);
     m_Ui->OpenUIForm(tavrik::AssetUtility::GetUIFormAsset("LoadingForm"), "Third");
     m_Driver->WaitFrames(1);
