@@ -277,7 +277,7 @@ int UIComponent::OpenUIForm(std::string_view uiFormAssetName, std::string_view u
     p.requestTime = m_App.Time().realTime;
     p.sequence = m_NextSequence++;
     if (auto doc = m_Documents.find(p.assetName); doc != m_Documents.end()) {
-        // Opened before: pictures let go since are decoded on the workers until it opens.
+        // Opened before: the pictures let go since are decoded on the workers until it opens.
         m_Sprites->PrefetchLayout(p.assetName, *doc->second);
     }
     for (const auto& [form, stripped] : m_Stripped) {
@@ -683,7 +683,7 @@ void UIComponent::StripPooledPictures() {
         const std::string name = sprite->name;
         for (const Use& use : list) {
             m_Stripped[use.form].push_back({NodeRef(use.image->GetNode()), name});
-            use.image->SetSprite(nullptr);  // may free the sprite: name copied above
+            use.image->SetSprite(nullptr);
         }
     }
 }
