@@ -139,6 +139,12 @@ void ResourceComponent::SetRenderer(SDL_Renderer* renderer) {
 }
 
 SDL_Texture* ResourceComponent::GetTexture(std::string_view logicalPath) {
+    SDL_Texture* texture = MakeTexture(logicalPath, false);
+    m_Lent.insert(texture);
+    return texture;
+}
+
+SDL_Texture* ResourceComponent::GetTrackedTexture(std::string_view logicalPath) {
     return MakeTexture(logicalPath, false);
 }
 
@@ -178,14 +184,7 @@ SDL_Texture* ResourceComponent::MakeTexture(std::string_view logicalPath, bool w
 }
 
 bool ResourceComponent::HasTexture(std::string_view logicalPath) const {
-    if (m_TexturesByLogical.find(logicalPath) != m_TexturesByLogical.end()) {
-        return true;
-    }
-    try {
-        return m_Textures.find(Resolve(logicalPath).string()) != m_Textures.end();
-    } catch (const std::invalid_argument&) {
-        return false;
-    }
+    return CachedTexture(logicalPath) != nullptr;
 }
 
 void ResourceComponent::PrefetchTexture(std::string_view logicalPath) {
@@ -381,6 +380,7 @@ void ResourceComponent::Complete(Request& request) {
         if (kind == AssetKind::Texture) {
             // Queued for decoding when it was asked for: the workers have had a frame for it.
             asset.texture = MakeTexture(request.logicalPath, true);
+            m_Lent.insert(asset.texture);
         } else {
             asset.text = ReadText(request.logicalPath);
         }
@@ -406,31 +406,39 @@ void ResourceComponent::FreeTextures() {
     }
     m_Textures.clear();
     m_TexturesByLogical.clear();
+    m_Lent.clear();
+}
+
+SDL_Texture* ResourceComponent::CachedTexture(std::string_view logicalPath) const {
+    if (auto known = m_TexturesByLogical.find(logicalPath); known != m_TexturesByLogical.end()) {
+        return known->second;
+    }
+    try {
+        auto it = m_Textures.find(Resolve(logicalPath).string());
+        return it == m_Textures.end() ? nullptr : it->second;
+    } catch (const std::invalid_argument&) {
+        return nullptr;
+    }
 }
 
 bool ResourceComponent::ReleaseTexture(std::string_view logicalPath) {
-    SDL_Texture* texture = nullptr;
-    if (auto known = m_TexturesByLogical.find(logicalPath); known != m_TexturesByLogical.end()) {
-        texture = known->second;
-    } else {
-        std::filesystem::path file;
-        try {
-            file = Resolve(logicalPath);
-        } catch (const std::invalid_argument&) {
-            return false;
-        }
-        auto it = m_Textures.find(file.string());
-        if (it == m_Textures.end()) {
-            return false;
-        }
-        texture = it->second;
+    SDL_Texture* texture = CachedTexture(logicalPath);
+    if (!texture) {
+        return false;
     }
     std::erase_if(m_Textures, [texture](const auto& entry) { return entry.second == texture; });
     std::erase_if(m_TexturesByLogical,
                   [texture](const auto& entry) { return entry.second == texture; });
+    // A later texture may get the same address; it starts unlent.
+    m_Lent.erase(texture);
     DrawQueue::DestroyTexture(texture);
     m_TrimPending = true;
     return true;
+}
+
+bool ResourceComponent::ReleaseUnlentTexture(std::string_view logicalPath) {
+    SDL_Texture* texture = CachedTexture(logicalPath);
+    return texture && !IsLent(texture) && ReleaseTexture(logicalPath);
 }
 
 void ResourceComponent::ClearCache() {

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -83,7 +84,14 @@ public:
 
     // Synchronous loads. Throw std::runtime_error naming the logical and the resolved path when
     // the file is missing or cannot be decoded (GetTexture also when no renderer is set).
+    // A texture GetTexture (or a texture load) handed out is lent: whoever has the pointer may
+    // keep it, so only ReleaseTexture or ClearCache frees it.
     SDL_Texture* GetTexture(std::string_view logicalPath);
+    // The same for a holder that knows when the texture is no longer used (the UI sprite
+    // cache): unless someone else was lent it, ReleaseUnlentTexture may free it.
+    SDL_Texture* GetTrackedTexture(std::string_view logicalPath);
+    // True when the texture was handed out by GetTexture or a texture load.
+    bool IsLent(SDL_Texture* texture) const { return m_Lent.contains(texture); }
     // Starts decoding the image on a worker thread, so that GetTexture later only makes the
     // texture (textures are made on the calling thread, as SDL needs). Nothing happens for a
     // texture made already, a file queued already, a path that does not resolve or a component
@@ -116,6 +124,9 @@ public:
     // longer needs it, for big pictures shown once in a while. Pointers to it become invalid; a
     // later load decodes the file again. False when it was not cached.
     bool ReleaseTexture(std::string_view logicalPath);
+    // ReleaseTexture for a texture nobody was lent (see GetTrackedTexture); false, and nothing
+    // freed, when it was lent or is not cached.
+    bool ReleaseUnlentTexture(std::string_view logicalPath);
     // Memory freed since (a screen closed, a picture released) goes back to the system on the
     // next update; freed blocks otherwise stay resident in the allocator's heap.
     void RequestTrim() { m_TrimPending = true; }
@@ -145,6 +156,7 @@ private:
     void Complete(Request& request);
     void FreeTextures();
     SDL_Texture* MakeTexture(std::string_view logicalPath, bool waitForPrefetch);
+    SDL_Texture* CachedTexture(std::string_view logicalPath) const;
 
     std::filesystem::path m_AssetDir;
     SDL_Renderer* m_Renderer = nullptr;
@@ -159,6 +171,8 @@ private:
         }
     };
     std::unordered_map<std::string, SDL_Texture*, PathHash, std::equal_to<>> m_TexturesByLogical;
+    // Textures handed out to holders that do not say when they stop using them.
+    std::unordered_set<SDL_Texture*> m_Lent;
     std::map<std::pair<std::string, int>, std::unique_ptr<Font>> m_Fonts;
     std::unordered_map<std::string, std::string> m_Texts;
     std::vector<Request> m_Pending;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "framework/app/App.h"
 #include "framework/event/EventComponent.h"
@@ -17,6 +18,7 @@
 #include "framework/ui/Canvas.h"
 #include "framework/ui/CloseUIFormCompleteEventArgs.h"
 #include "framework/ui/Graphic.h"
+#include "framework/ui/Image.h"
 #include "framework/ui/LayoutGroup.h"
 #include "framework/ui/OpenUIFormFailureEventArgs.h"
 #include "framework/ui/OpenUIFormSuccessEventArgs.h"
@@ -126,6 +128,7 @@ UIComponent::~UIComponent() {
     }
     m_Recycle.clear();
     m_Pool.clear();
+    m_Stripped.clear();
     m_Scene.reset();  // the logics are destroyed with their nodes; none calls back now
     m_Groups.clear();
     m_Text.reset();
@@ -273,6 +276,17 @@ int UIComponent::OpenUIForm(std::string_view uiFormAssetName, std::string_view u
     p.requestFrame = m_App.Time().frame;
     p.requestTime = m_App.Time().realTime;
     p.sequence = m_NextSequence++;
+    if (auto doc = m_Documents.find(p.assetName); doc != m_Documents.end()) {
+        // Opened before: the pictures let go since are decoded on the workers until it opens.
+        m_Sprites->PrefetchLayout(p.assetName, *doc->second);
+    }
+    for (const auto& [form, stripped] : m_Stripped) {
+        if (form->UIFormAssetName() == p.assetName) {
+            for (const StrippedImage& image : stripped) {
+                m_Sprites->Prefetch(image.sprite);  // also those code set, not the layout
+            }
+        }
+    }
     m_Loading.push_back(std::move(p));
     return m_NextSerial;
 }
@@ -531,6 +545,7 @@ void UIComponent::CompleteOpen(PendingOpen request, const FrameTime& time) {
     if (pooled != m_Pool.end()) {
         form = *pooled;
         m_Pool.erase(pooled);
+        RestorePictures(*form);
         if (Node* node = form->GetNode()) {
             node->SetParent(groupNode, false);
             node->SetAsLastSibling();
@@ -614,16 +629,77 @@ void UIComponent::FlushRecycle() {
         Guarded(*form, "OnRecycle", [&] { form->OnRecycle(); });
         m_Pool.push_back(form);
     }
+    // Closed instances kept for reuse hold their sprites: big pictures only they show are taken
+    // off their images and let go; an opening puts them back (see RestorePictures).
+    if (!recycle.empty()) {
+        StripPooledPictures();
+    }
     while (static_cast<int>(m_Pool.size()) > capacity) {
         UIFormLogic* oldest = m_Pool.front();
         m_Pool.erase(m_Pool.begin());
-        oldest->m_Owner = nullptr;  // its node goes now; no call back
-        if (Node* node = oldest->GetNode()) {
-            if (auto released = node->Release()) {
-                released.reset();
+        DropPooled(oldest);
+    }
+    if (!recycle.empty()) {
+        m_Sprites->ReleaseUnused();
+    }
+}
+
+void UIComponent::DropPooled(UIFormLogic* form) {
+    m_Stripped.erase(form);
+    form->m_Owner = nullptr;  // its node goes now; no call back
+    if (Node* node = form->GetNode()) {
+        if (auto released = node->Release()) {
+            released.reset();
+        }
+    }
+}
+
+void UIComponent::StripPooledPictures() {
+    struct Use {
+        Image* image;
+        UIFormLogic* form;
+    };
+    std::unordered_map<const UiSprite*, std::vector<Use>> uses;
+    std::vector<Image*> images;
+    for (UIFormLogic* form : m_Pool) {
+        const Node* root = form->GetNode();
+        if (!root) {
+            continue;
+        }
+        images.clear();
+        root->GetComponentsInChildren<Image>(images, true);
+        for (Image* image : images) {
+            const auto& sprite = image->GetSprite();
+            if (sprite && m_Sprites->Releasable(*sprite)) {
+                uses[sprite.get()].push_back({image, form});
             }
         }
     }
+    for (auto& [sprite, list] : uses) {
+        // Held by these images and the sprite cache only (the images hold one reference each).
+        if (list.front().image->GetSprite().use_count() != static_cast<long>(list.size()) + 1) {
+            continue;
+        }
+        const std::string name = sprite->name;
+        for (const Use& use : list) {
+            m_Stripped[use.form].push_back({NodeRef(use.image->GetNode()), name});
+            use.image->SetSprite(nullptr);
+        }
+    }
+}
+
+void UIComponent::RestorePictures(UIFormLogic& form) {
+    auto it = m_Stripped.find(&form);
+    if (it == m_Stripped.end()) {
+        return;
+    }
+    for (const StrippedImage& s : it->second) {
+        Image* image = s.node ? s.node->GetComponent<Image>() : nullptr;
+        if (image && !image->GetSprite()) {
+            image->SetSprite(m_Sprites->TryGet(s.sprite));
+        }
+    }
+    m_Stripped.erase(it);
 }
 
 namespace {
@@ -708,6 +784,7 @@ void UIComponent::OnLogicDestroyed(UIFormLogic& form) {
     }
     m_Recycle.erase(std::remove(m_Recycle.begin(), m_Recycle.end(), &form), m_Recycle.end());
     m_Pool.erase(std::remove(m_Pool.begin(), m_Pool.end(), &form), m_Pool.end());
+    m_Stripped.erase(&form);
 }
 
 // --- Touch ----------------------------------------------------------------------------------

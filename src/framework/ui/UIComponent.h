@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -218,6 +219,12 @@ private:
     void CompleteOpen(PendingOpen request, const FrameTime& time);
     void UpdateForms(const FrameTime& time);
     void FlushRecycle();
+    void DropPooled(UIFormLogic* form);
+    // Takes off pooled forms' images every releasable sprite (UiSpriteCache::Releasable) that
+    // nothing but those images and the sprite cache holds, remembering which image showed what.
+    void StripPooledPictures();
+    // Puts back what StripPooledPictures took off the form's images (decoded again).
+    void RestorePictures(UIFormLogic& form);
     void RouteTouch();
     void ReleasePointer(Vec2 canvas, bool clicked);
     std::shared_ptr<const nlohmann::json> LoadDocument(const std::string& assetPath);
@@ -243,7 +250,12 @@ private:
     std::vector<PendingOpen> m_Loading;
     std::vector<UIFormLogic*> m_Recycle;  // closed, OnRecycle not yet called
     std::vector<UIFormLogic*> m_Pool;     // recycled, oldest first
-    bool m_DropPool = false;              // Relocalize asked for the pool to go
+    struct StrippedImage {
+        NodeRef node;        // the image's node
+        std::string sprite;  // the sprite it showed
+    };
+    std::unordered_map<const UIFormLogic*, std::vector<StrippedImage>> m_Stripped;  // pooled only
+    bool m_DropPool = false;  // Relocalize asked for the pool to go
     struct LayoutAtDepth {
         int depth = 0;
         LayoutGroup* layout = nullptr;

@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "framework/log/Log.h"
+#include "framework/render/DrawQueue.h"
 #include "framework/resource/ResourceComponent.h"
 
 namespace fw {
@@ -166,7 +167,7 @@ std::shared_ptr<const UiSprite> UiSpriteCache::Get(std::string_view name) {
     const std::string path = PathOf(name);
     SDL_Texture* texture = nullptr;
     try {
-        texture = m_Resources.GetTexture(path);
+        texture = m_Resources.GetTrackedTexture(path);
     } catch (const std::exception& e) {
         throw std::runtime_error("UI sprite '" + key + "' cannot be read: " + e.what());
     }
@@ -252,6 +253,57 @@ std::vector<std::string> UiSpriteCache::SpritesOfLayout(const nlohmann::json& la
 
 void UiSpriteCache::PrefetchLayout(std::string_view layoutAsset) {
     PrefetchLayout(m_Resources, layoutAsset, m_Folder);
+}
+
+void UiSpriteCache::PrefetchLayout(const std::string& layoutAsset, const nlohmann::json& layout) {
+    auto known = m_LayoutSprites.find(layoutAsset);
+    if (known == m_LayoutSprites.end()) {
+        known = m_LayoutSprites.emplace(layoutAsset, SpritesOfLayout(layout)).first;
+    }
+    for (const std::string& name : known->second) {
+        Prefetch(name);
+    }
+}
+
+bool UiSpriteCache::Releasable(const UiSprite& sprite, std::size_t minBytes) const {
+    auto it = m_Sprites.find(sprite.name);
+    if (it == m_Sprites.end() || it->second.get() != &sprite || !sprite.texture ||
+        sprite.logicalPath.empty() || m_Resources.IsLent(sprite.texture)) {
+        return false;
+    }
+    const Vec2 size = sprite.textureSize;
+    return static_cast<double>(size.x) * static_cast<double>(size.y) * 4.0 >=
+           static_cast<double>(minBytes);
+}
+
+std::size_t UiSpriteCache::ReleaseUnused(std::size_t minBytes) {
+    std::vector<std::shared_ptr<const UiSprite>> unused;
+    for (const auto& [name, sprite] : m_Sprites) {
+        if (sprite.use_count() == 1 && Releasable(*sprite, minBytes)) {
+            unused.push_back(sprite);
+        }
+    }
+    std::size_t freed = 0;
+    for (const auto& sprite : unused) {
+        // Two names of one file share its texture: it goes only when neither is held.
+        const bool shared = std::any_of(m_Sprites.begin(), m_Sprites.end(), [&](const auto& e) {
+            return e.second != sprite && e.second->texture == sprite->texture &&
+                   std::find(unused.begin(), unused.end(), e.second) == unused.end();
+        });
+        if (shared) {
+            continue;
+        }
+        m_Sprites.erase(sprite->name);
+        if (auto grey = m_Grey.find(sprite->logicalPath); grey != m_Grey.end()) {
+            DrawQueue::DestroyTexture(grey->second);
+            m_Grey.erase(grey);
+        }
+        m_Masks.erase(sprite->logicalPath);
+        if (m_Resources.ReleaseUnlentTexture(sprite->logicalPath)) {
+            freed += static_cast<std::size_t>(sprite->textureSize.x * sprite->textureSize.y) * 4;
+        }
+    }
+    return freed;
 }
 
 void UiSpriteCache::PrefetchLayout(ResourceComponent& resources, std::string_view layoutAsset,

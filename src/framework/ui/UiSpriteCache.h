@@ -58,12 +58,29 @@ public:
     // Prefetch of every sprite a form layout names (see SpritesOfLayout). A layout that cannot
     // be read is skipped (with a debug line): opening the form reports it.
     void PrefetchLayout(std::string_view layoutAsset);
+    // The same for a layout read already (its sprite names are remembered by asset name).
+    void PrefetchLayout(const std::string& layoutAsset, const nlohmann::json& layout);
     // The same before any sprite cache exists: pictures in folder (the cache's folder).
     static void PrefetchLayout(ResourceComponent& resources, std::string_view layoutAsset,
                                std::string_view folder = kDefaultFolder);
     // The sprite names of a layout: every "sprite" string and every string of a "sprites"
     // list, at any depth, sorted, each once.
     static std::vector<std::string> SpritesOfLayout(const nlohmann::json& layout);
+
+    // Pictures this big (decoded bytes) or bigger are let go when unused (ReleaseUnused):
+    // 512 x 512 and up, the backgrounds, cards and trees a screen shows alone. The many
+    // smaller ones every popup shares stay, as decoding them again at each opening would cost
+    // more than the few megabytes they take together.
+    static constexpr std::size_t kReleaseBytes = std::size_t{1} << 20;
+    // True when ReleaseUnused would free the sprite's picture once nothing but this cache
+    // holds it: a sprite of this cache at least minBytes big whose texture nobody else was
+    // lent.
+    bool Releasable(const UiSprite& sprite, std::size_t minBytes = kReleaseBytes) const;
+    // Forgets every releasable sprite that only this cache holds, with its grey copy and alpha
+    // mask, and frees its texture (after the frame being drawn). A later Get decodes the
+    // file again. Returns the bytes freed.
+    std::size_t ReleaseUnused(std::size_t minBytes = kReleaseBytes);
+    std::size_t SpriteCount() const { return m_Sprites.size(); }
 
     // Forgets every sprite and frees the grey copies.
     void Clear();
@@ -80,6 +97,9 @@ private:
     std::unordered_map<std::string, SDL_Texture*> m_Grey;  // logical path -> grey copy
     std::unordered_map<std::string, std::shared_ptr<const UiAlphaMask>> m_Masks;
     std::map<std::string, bool> m_Warned;
+    // Sprite names of the layouts prefetched, so a form opened again queues its pictures
+    // without reading its layout again.
+    std::unordered_map<std::string, std::vector<std::string>> m_LayoutSprites;
 };
 
 }  // namespace fw

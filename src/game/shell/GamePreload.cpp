@@ -97,8 +97,8 @@ std::vector<std::string> GamePreload::FruitSprites(bool sesame) {
     return names;
 }
 
-void GamePreload::Run(fw::ResourceComponent& resources, fw::UIComponent* ui,
-                      fw::SoundComponent* sound, bool sesame) {
+GamePreload::Held GamePreload::Run(fw::ResourceComponent& resources, fw::UIComponent* ui,
+                                   fw::SoundComponent* sound, bool sesame) {
     std::vector<std::string> sprites;
     if (ui != nullptr) {
         for (const std::string& form : FormsOfAGame()) {
@@ -140,13 +140,17 @@ void GamePreload::Run(fw::ResourceComponent& resources, fw::UIComponent* ui,
             sound->Preload(path);
         }
     }
+    Held held;
     if (ui != nullptr) {
         for (const std::string& name : sprites) {
             if (resources.Exists(ui->Sprites().PathOf(name))) {
-                ui->Sprites().TryGet(name);
+                if (auto sprite = ui->Sprites().TryGet(name)) {
+                    held.push_back(std::move(sprite));
+                }
             }
         }
     }
+    return held;
 }
 
 }  // namespace tavrik

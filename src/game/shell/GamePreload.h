@@ -1,9 +1,11 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace fw {
+struct UiSprite;
 class ResourceComponent;
 class SoundComponent;
 class UIComponent;
@@ -28,10 +30,15 @@ public:
     // The sound effects (logical paths): the files of the sounds' folder and of its UI folder.
     static std::vector<std::string> SoundEffects(const fw::ResourceComponent& resources);
 
+    // The UI sprites a preload made. The sprite cache lets big pictures go once only it holds
+    // them: whoever runs the preload keeps these while games are played, so a form a game opens
+    // finds its pictures made.
+    using Held = std::vector<std::shared_ptr<const fw::UiSprite>>;
+
     // Loads all of it; what is missing or broken is left to the code that asks for it later
     // (which reports it as it always did).
-    static void Run(fw::ResourceComponent& resources, fw::UIComponent* ui,
-                    fw::SoundComponent* sound, bool sesame);
+    [[nodiscard]] static Held Run(fw::ResourceComponent& resources, fw::UIComponent* ui,
+                                  fw::SoundComponent* sound, bool sesame);
 };
 
 }  // namespace tavrik

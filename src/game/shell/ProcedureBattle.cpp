@@ -30,7 +30,8 @@ void ProcedureBattle::OnEnter(ProcedureComponent& owner) {
     if (fw::ResourceComponent* resources = GameEntryBase::Resource()) {
         const bool sesame = PlayerService::HasInstance() &&
                             PlayerService::Instance().CurrentMergeMode() == MergeMode::MergeSesame;
-        GamePreload::Run(*resources, GameEntryBase::UI(), GameEntryBase::Sound(), sesame);
+        m_Preloaded =
+            GamePreload::Run(*resources, GameEntryBase::UI(), GameEntryBase::Sound(), sesame);
     }
     StartGame(GameMode::PassLevel);
 }
@@ -47,6 +48,7 @@ void ProcedureBattle::OnLeave(ProcedureComponent& owner, bool isShutdown) {
         m_CurrentGame->Shutdown();
         m_CurrentGame = nullptr;
     }
+    m_Preloaded.clear();
     ProcedureBase::OnLeave(owner, isShutdown);
 }
 

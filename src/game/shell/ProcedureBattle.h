@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "game/shell/GameBase.h"
+#include "game/shell/GamePreload.h"
 #include "game/shell/ProcedureBase.h"
 
 namespace tavrik {
@@ -33,6 +34,7 @@ private:
     std::function<bool()> m_IsTablet;
     std::map<GameMode, std::unique_ptr<GameBase>> m_Games;
     GameBase* m_CurrentGame = nullptr;
+    GamePreload::Held m_Preloaded;  // kept while the phase runs
 };
 
 }  // namespace tavrik

@@ -389,6 +389,55 @@ TEST_F(ResourceComponentTest, SpriteMasksAndGreyCopiesComeFromTheTextureNotTheFi
     EXPECT_EQ(m_Res->LoadCounts().textures, 1u);
 }
 
+TEST_F(ResourceComponentTest, OnlyBigSpritesNobodyHoldsOrWasLentGoWithTheirCopies) {
+    const std::string folder(fw::UiSpriteCache::kDefaultFolder);
+    const fs::path dir = m_Assets / "GameMain/GMResources/UI/Sprites";
+    for (const char* name : {"Big", "Held", "Lent"}) {
+        WriteGradientPng(dir / (std::string(name) + ".png"), 512, 512);  // 1 MiB decoded
+    }
+    WriteGradientPng(dir / "Small.png", 64, 64);
+    SDL_Renderer* renderer = m_App->GetBackend().Renderer();
+    fw::UiSpriteCache sprites(*m_Res);
+    {
+        auto big = sprites.Get("Big");
+        ASSERT_NE(sprites.GreyTexture(*big), nullptr);
+        ASSERT_TRUE(sprites.AlphaMask(*big));
+    }
+    auto held = sprites.Get("Held");
+    SDL_Texture* lent = m_Res->GetTexture(folder + "Lent.png");
+    ASSERT_EQ(sprites.Get("Lent")->texture, lent);
+    sprites.Get("Small");
+
+    EXPECT_EQ(sprites.ReleaseUnused(), std::size_t{512 * 512 * 4});
+    EXPECT_FALSE(m_Res->HasTexture(folder + "Big.png"));
+    for (const char* kept : {"Held.png", "Lent.png", "Small.png"}) {
+        EXPECT_TRUE(m_Res->HasTexture(folder + kept)) << kept;
+    }
+    EXPECT_EQ(fw::ResourceComponent::TextureSize(lent), (fw::Vec2{512.f, 512.f}));
+
+    // Asked for again it is the file as it is now, grey copy and mask included (none of the
+    // released ones is handed out again).
+    fw::SurfacePtr flat(SDL_CreateRGBSurfaceWithFormat(0, 512, 512, 32, SDL_PIXELFORMAT_RGBA32));
+    SDL_FillRect(flat.get(), nullptr, SDL_MapRGBA(flat->format, 200, 100, 0, 128));
+    IMG_SavePNG(flat.get(), (dir / "Big.png").c_str());
+    auto again = sprites.Get("Big");
+    fw::SurfacePtr pixels = fw::ResourceComponent::ReadPixels(renderer, again->texture);
+    ASSERT_TRUE(pixels);
+    EXPECT_EQ(Bytes(*pixels), Bytes(*flat));
+    fw::SurfacePtr grey = fw::ResourceComponent::ReadPixels(renderer, sprites.GreyTexture(*again));
+    ASSERT_TRUE(grey);
+    const int l = (200 * 77 + 100 * 150) >> 8;
+    const std::vector<Uint8> greyBytes = Bytes(*grey);
+    EXPECT_EQ((std::vector<int>(greyBytes.begin(), greyBytes.begin() + 4)),
+              (std::vector<int>{l, l, l, 128}));
+    EXPECT_EQ(sprites.AlphaMask(*again)->alpha[0], 128);
+
+    held.reset();
+    EXPECT_EQ(sprites.ReleaseUnused(), std::size_t{512 * 512 * 4}) << "Held, not Big again";
+    EXPECT_FALSE(m_Res->HasTexture(folder + "Held.png"));
+    EXPECT_TRUE(m_Res->HasTexture(folder + "Big.png"));
+}
+
 TEST(UiSpriteCacheLayout, SpritesOfALayoutAreEveryNamedPictureOnce) {
     const auto layout = nlohmann::json::parse(R"({
         "name": "Form", "image": {"sprite": "bg"},

@@ -1,17 +1,21 @@
 #include "framework/ui/UIComponent.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <any>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "UiFixture.h"
 #include "framework/core/ComponentFactory.h"
+#include "framework/resource/ResourceComponent.h"
 #include "framework/ui/Canvas.h"
 #include "framework/ui/CloseUIFormCompleteEventArgs.h"
 #include "framework/ui/OpenUIFormFailureEventArgs.h"
 #include "framework/ui/OpenUIFormSuccessEventArgs.h"
+#include "framework/ui/UiSpriteCache.h"
 
 namespace {
 
@@ -121,6 +125,20 @@ protected:
 
 using Strings = std::vector<std::string>;
 
+bool SamePixels(const SDL_Surface& a, const SDL_Surface& b) {
+    if (a.w != b.w || a.h != b.h || a.format->format != b.format->format) {
+        return false;
+    }
+    for (int y = 0; y < a.h; ++y) {
+        if (std::memcmp(static_cast<const Uint8*>(a.pixels) + y * a.pitch,
+                        static_cast<const Uint8*>(b.pixels) + y * b.pitch,
+                        static_cast<std::size_t>(a.w) * a.format->BytesPerPixel) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
 TEST_F(FormLifecycle, OpeningCompletesOnALaterFrameAndInstancesAreReused) {
     const int id = m_Ui->OpenUIForm(m_A, "Default", 0, false, std::any(5));
     EXPECT_GT(id, 0);
@@ -155,6 +173,60 @@ TEST_F(FormLifecycle, OpeningCompletesOnALaterFrameAndInstancesAreReused) {
     EXPECT_EQ(first->SerialId(), again);
     EXPECT_EQ(TakeJournal(), (Strings{"a:open(6)", "a:resume", "a:reveal", "a:depth0.0"}));
     EXPECT_EQ(m_Ui->PooledCount(), 0u);
+}
+
+// Two forms showing the home screen's background (a big picture) under a small panel.
+TEST_F(FormLifecycle, ABigPictureGoesWithTheLastFormShowingItAndComesBackAsBefore) {
+    const std::string layout =
+        R"({"name": "Pic", "logic": {"type": "RecordingForm", "label": "p"},
+            "children": [{"name": "Bg", "image": {"sprite": "bg_home"}},
+            {"name": "Panel", "rect": {"anchor": "center", "size": [300, 300]},
+             "image": {"sprite": "panel", "type": "sliced"}}]})";
+    const std::string one = WriteForm("Pic1", layout);
+    const std::string two = WriteForm("Pic2", layout);
+    const std::string bg = m_Ui->Sprites().PathOf("bg_home");
+    const std::string panel = m_Ui->Sprites().PathOf("panel");
+    struct Case {
+        const char* what;
+        bool lent;  // someone took the texture's pointer
+    };
+    for (const Case c : {Case{"held by the cache only", false}, Case{"lent", true}}) {
+        SCOPED_TRACE(c.what);
+        SDL_Texture* raw = c.lent ? m_Resources->GetTexture(bg) : nullptr;
+        const int first = m_Ui->OpenUIForm(one, "Default");
+        m_Driver->WaitFrames(2);
+        const auto shown = m_Driver->Capture();
+        ASSERT_TRUE(m_Resources->HasTexture(bg));
+
+        const int second = m_Ui->OpenUIForm(two, "Top");
+        m_Driver->WaitFrames(2);
+        m_Ui->CloseUIForm(second);
+        m_Driver->WaitFrames(2);
+        EXPECT_TRUE(m_Resources->HasTexture(bg)) << "still shown by the first";
+        m_Ui->CloseUIForm(first);
+        m_Driver->WaitFrames(2);
+        EXPECT_EQ(m_Resources->HasTexture(bg), c.lent);
+        EXPECT_TRUE(m_Resources->HasTexture(panel)) << "small pictures stay";
+        EXPECT_EQ(m_Ui->PooledCount(), 2u) << "the instances are kept, without it";
+        if (raw) {
+            EXPECT_EQ(fw::ResourceComponent::TextureSize(raw), (fw::Vec2{720.f, 1280.f}));
+        }
+
+        RecordingForm::Journal().clear();
+        const int again = m_Ui->OpenUIForm(one, "Default");
+        m_Driver->WaitFrames(1);
+        ASSERT_TRUE(m_Ui->HasUIForm(again));
+        EXPECT_EQ(TakeJournal().front(), "p:open") << "the kept instance, not a new one";
+        const auto reopened = m_Driver->Capture();  // the first frame drawn with it open
+        ASSERT_TRUE(shown && reopened);
+        EXPECT_TRUE(SamePixels(*reopened, *shown));
+        m_Ui->CloseUIForm(again);
+        m_Driver->WaitFrames(2);
+        if (c.lent) {
+            m_Resources->ReleaseTexture(bg);  // the next case starts without it
+        }
+    }
+    EXPECT_TRUE(m_Warnings->Lines().empty());
 }
 
 TEST_F(FormLifecycle, CoverPauseAndDepthFollowTheStack) {
