@@ -726,7 +726,8 @@ Button* FindKeyButton(const Node& node, bool submit, bool& anyKind) {
 
 }  // namespace
 
-bool UIComponent::PressTopButton(bool submit) {
+bool UIComponent::PressTopButton(bool submit,
+                                 const std::function<bool(const UIFormLogic&)>& keepsKeys) {
     std::vector<UIGroup*> groups = GetAllUIGroups();
     std::stable_sort(groups.begin(), groups.end(),
                      [](const UIGroup* a, const UIGroup* b) { return a->Depth() > b->Depth(); });
@@ -745,6 +746,9 @@ bool UIComponent::PressTopButton(bool submit) {
             }
             if (anyKind) {
                 return true;
+            }
+            if (keepsKeys && keepsKeys(*form)) {
+                return false;
             }
         }
     }

@@ -155,7 +155,10 @@ public:
     // cancel button (Button::IsSubmit / IsCancel, active and interactable) is the pop-up, and
     // its button of the asked kind is clicked. False when no open form offers either kind, so
     // the key is the game's to use; true when a pop-up took it (pressed, or it lacks that kind).
-    bool PressTopButton(bool submit);
+    // A form without such buttons is passed over, unless keepsKeys says it keeps the key to
+    // itself (a pop-up that closes on the key): the search ends there and the result is false.
+    bool PressTopButton(bool submit,
+                        const std::function<bool(const UIFormLogic&)>& keepsKeys = nullptr);
     // After a language change: every text that came from a dictionary key is looked up again,
     // and closed instances kept for reuse are dropped, so every later opening is built anew.
     void Relocalize();

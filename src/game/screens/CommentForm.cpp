@@ -116,9 +116,11 @@ void CommentForm::OnUpdate(const fw::FrameTime& time) {
         return;
     }
     fw::App* app = GameEntryBase::App();
+    // A tap, Enter or Escape (a controller's A or B) ends it early.
     const bool touched = app && ((app->GetInput().HasTouch() &&
                                   app->GetInput().GetTouch().phase == fw::TouchPhase::Began) ||
-                                 app->GetInput().WasPressed(fw::InputButton::Submit));
+                                 app->GetInput().WasPressed(fw::InputButton::Submit) ||
+                                 app->GetInput().WasPressed(fw::InputButton::Back));
     if (touched && m_Shown > 0.f) {
         ShowShare();
         m_CurrentData.reset();

@@ -1,11 +1,17 @@
 #include "game/shell/GameEntry.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "framework/app/App.h"
 #include "framework/core/ComponentFactory.h"
 #include "framework/log/Log.h"
 #include "framework/settings/PreferenceStore.h"
 #include "framework/settings/SettingComponent.h"
 #include "framework/settings/SettingsDatabase.h"
+#include "framework/ui/UIFormLogic.h"
+#include "framework/ui/UIGroup.h"
 #include "game/board/BoardComponentFactories.h"
 #include "game/board/BoardForms.h"
 #include "game/board/BoardHooks.h"
@@ -17,10 +23,8 @@
 #include "game/platform/StatisticsService.h"
 #include "game/player/PlayerService.h"
 #include "game/screens/CommentFormData.h"
-#include "game/screens/PhotoData.h"
-#include "game/ui/UIExtension.h"
-#include "game/board/BoardLayers.h"
 #include "game/screens/GardenForms.h"
+#include "game/screens/PhotoData.h"
 #include "game/screens/SettingForm.h"
 #include "game/screens/SmallForms.h"
 #include "game/shell/GMConfigComponent.h"
@@ -34,6 +38,37 @@
 #include "game/util/StringUtils.h"
 
 namespace tavrik {
+
+namespace {
+
+// The game screen and what sits on it (its settings and preview panels, its fruit bag items) and
+// the floating hints: any other open form is a pop-up the player sees on top.
+bool PartOfTheGameScreen(const fw::UIFormLogic& form) {
+    static const std::vector<std::string> own = [] {
+        std::vector<std::string> names;
+        for (const char* name :
+             {"GameForm", "SettingForm", "ForeknowForm", "FruitItem", "HintForm"}) {
+            names.push_back(AssetUtility::GetUIFormAsset(name));
+        }
+        return names;
+    }();
+    return std::find(own.begin(), own.end(), form.UIFormAssetName()) != own.end();
+}
+
+bool OtherPopUpOpen(const fw::UIComponent& ui) {
+    for (const fw::UIGroup* group : ui.GetAllUIGroups()) {
+        for (const fw::UIFormLogic* form : group->GetAllUIForms()) {
+            const fw::Node* node = form->GetNode();
+            if (form->Available() && node != nullptr && node->ActiveInHierarchy() &&
+                !PartOfTheGameScreen(*form)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+}  // namespace
 
 namespace {
 
@@ -312,13 +347,21 @@ void GameEntry::StartRuntime() {
     m_Ui->AddUIGroup("Second", 1);
     m_Ui->AddUIGroup("Third", 2);
     UI() = m_Ui.get();
-    // Escape that no pop-up takes opens the in-game settings panel, or closes it.
-    m_KeyNavigation = std::make_unique<KeyNavigation>(m_App, *m_Ui, [this] {
-        if (auto* settings = dynamic_cast<SettingForm*>(
-                m_Ui->GetUIForm(AssetUtility::GetUIFormAsset("SettingForm")))) {
+    // Escape that no pop-up's button takes opens the in-game settings panel, or closes it. Not
+    // while another pop-up is up (the watermelon celebration, the gravity tilt): the panel would
+    // slide out behind it, and the pop-up may take the key itself.
+    m_KeyNavigation = std::make_unique<KeyNavigation>(
+        m_App, *m_Ui,
+        [this] {
+            auto* settings = dynamic_cast<SettingForm*>(
+                m_Ui->GetUIForm(AssetUtility::GetUIFormAsset("SettingForm")));
+            if (settings == nullptr || OtherPopUpOpen(*m_Ui)) {
+                return false;
+            }
             settings->IsOut() ? settings->OnHideClick() : settings->OnShowClick();
-        }
-    });
+            return true;
+        },
+        [](const fw::UIFormLogic& form) { return !PartOfTheGameScreen(form); });
     GameUiTypes::Register();
     SmallForms::Register();
     BoardForms::Register();

@@ -6,8 +6,9 @@
 
 namespace tavrik {
 
-KeyNavigation::KeyNavigation(fw::App& app, fw::UIComponent& ui, std::function<void()> onBack)
-    : m_App(app), m_Ui(ui), m_OnBack(std::move(onBack)) {
+KeyNavigation::KeyNavigation(fw::App& app, fw::UIComponent& ui, std::function<bool()> onBack,
+                             std::function<bool(const fw::UIFormLogic&)> popUp)
+    : m_App(app), m_Ui(ui), m_OnBack(std::move(onBack)), m_PopUp(std::move(popUp)) {
     m_Stage =
         m_App.AddStage(fw::FrameStage::Input, "keys", [this](const fw::FrameTime&) { Update(); });
 }
@@ -21,11 +22,9 @@ void KeyNavigation::Update() {
     if (input.IsCaptured()) {
         return;  // a full-screen ad owns the screen
     }
-    if (input.WasPressed(fw::InputButton::Back)) {
+    if (input.WasPressed(fw::InputButton::Back) &&
+        (m_Ui.PressTopButton(false, m_PopUp) || (m_OnBack && m_OnBack()))) {
         input.ConsumePress(fw::InputButton::Back);
-        if (!m_Ui.PressTopButton(false) && m_OnBack) {
-            m_OnBack();
-        }
     }
     if (input.WasPressed(fw::InputButton::Submit) && m_Ui.PressTopButton(true)) {
         input.ConsumePress(fw::InputButton::Submit);

@@ -22,6 +22,7 @@
 #include "framework/settings/SettingComponent.h"
 #include "framework/settings/SettingsDatabase.h"
 #include "framework/ui/Text.h"
+#include "game/board/BoardHooks.h"
 #include "game/board/GameForm.h"
 #include "game/screens/CommentForm.h"
 #include "game/screens/SettingForm.h"
@@ -433,6 +434,35 @@ TEST_F(InGame, EscapeClosesTheTopPopUpOrElseTogglesTheSettingsPanel) {
         EXPECT_FALSE(tavrik::UIExtension::HasUIForm(m_Rig->Ui(), UIFormId::CommentForm));
         EXPECT_TRUE(tavrik::UIExtension::HasUIForm(m_Rig->Ui(), UIFormId::GameForm));
         EXPECT_TRUE(Settings()->IsOut());
+    }
+}
+
+// A pop-up over the game that Escape closes never leaves the settings panel toggled behind it.
+TEST_F(InGame, EscapeOverAPopUpWithoutACancelButtonLeavesTheSettingsAlone) {
+    struct Case {
+        const char* name;
+        std::function<void()> open;
+        UIFormId form;
+    };
+    const std::vector<Case> cases = {
+        {"watermelon celebration", [] { tavrik::BoardHooks::Get().openMergeWatermelonComment(); },
+         UIFormId::CommentForm},
+        {"combo photo", [] { tavrik::BoardHooks::Get().openComboPhoto(); },
+         UIFormId::SavePhotoForm},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool out = Settings()->IsOut();
+        c.open();
+        ASSERT_TRUE(
+            m_Rig->RunUntil([&] { return tavrik::UIExtension::HasUIForm(m_Rig->Ui(), c.form); }));
+        m_Rig->Run(3);
+        PushKey(SDL_SCANCODE_ESCAPE);
+        EXPECT_TRUE(
+            m_Rig->RunUntil([&] { return !tavrik::UIExtension::HasUIForm(m_Rig->Ui(), c.form); }));
+        m_Rig->Run(30);
+        EXPECT_EQ(Settings()->IsOut(), out);
+        EXPECT_TRUE(tavrik::UIExtension::HasUIForm(m_Rig->Ui(), UIFormId::GameForm));
     }
 }
 
