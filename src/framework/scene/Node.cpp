@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
 #include <vector>
 
 namespace fw {
@@ -10,11 +9,6 @@ namespace fw {
 namespace {
 
 constexpr float kDegToRad = 3.14159265358979323846f / 180.f;
-
-std::unordered_map<std::uint64_t, Node*>& LiveNodes() {
-    static std::unordered_map<std::uint64_t, Node*> nodes;
-    return nodes;
-}
 
 // Where NodeRef looks a node up: each live node holds one slot, a dead node's slot is reused
 // with the new node's id, so a reference whose id no longer matches its slot's reads as null.
@@ -70,7 +64,6 @@ Node* NodeRef::Get() const {
 }
 
 Node::Node(std::string name) : m_Name(std::move(name)), m_Id(NextNodeId()) {
-    LiveNodes().emplace(m_Id, this);
     LiveSlotTable& table = LiveSlots();
     if (table.free.empty()) {
         m_Slot = static_cast<std::uint32_t>(table.slots.size());
@@ -89,15 +82,9 @@ Node::~Node() {
     m_Children.clear();
     m_LookupType = nullptr;
     m_Components.clear();
-    LiveNodes().erase(m_Id);
     LiveSlotTable& table = LiveSlots();
     table.slots[m_Slot] = {};
     table.free.push_back(m_Slot);
-}
-
-Node* Node::FromId(std::uint64_t id) {
-    auto it = LiveNodes().find(id);
-    return it == LiveNodes().end() ? nullptr : it->second;
 }
 
 std::string Node::Path() const {

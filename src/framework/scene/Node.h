@@ -265,9 +265,6 @@ public:
     // Visits this node and its descendants depth-first (parents before children).
     void Visit(const std::function<void(Node&)>& fn, bool includeInactive = false);
 
-    // Looks a live node up by id (NodeRef uses this).
-    static Node* FromId(std::uint64_t id);
-
 private:
     friend class Scene;
     friend class NodeRef;
